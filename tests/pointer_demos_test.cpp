@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,16 @@
 #include <spawn.h>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The width of the programs' pointers, which need not be the test's own.
+constexpr std::size_t program_pointer_bytes = DEMO_POINTER_BYTES;
 
 enum class StdoutTarget { captured, dev_full, closed };
 
@@ -170,8 +175,8 @@ TEST_P(NormalRun, WritesTheWholeLessonAndSucceeds)
 
 INSTANTIATE_TEST_SUITE_P(
     Demos, NormalRun, testing::Combine(testing::ValuesIn(demos), testing::ValuesIn(ignored_inputs)),
-    [](const auto& info) {
-      return test_name(std::get<0>(info.param).name, std::get<1>(info.param).name);
+    [](const auto& instance) {
+      return test_name(std::get<0>(instance.param).name, std::get<1>(instance.param).name);
     });
 
 class AddressText : public testing::TestWithParam<Demo> {};
@@ -184,18 +189,18 @@ TEST_P(AddressText, IsTheFullAddressInLowercaseHexWithoutLeadingZeros)
   ASSERT_FALSE(address.empty());
   EXPECT_EQ(address.find_first_not_of("0123456789abcdef"), std::string::npos) << address;
   EXPECT_NE(address.front(), '0') << address;
-  ASSERT_LE(address.size(), 2 * sizeof(void*)) << address;
+  ASSERT_LE(address.size(), 2 * program_pointer_bytes) << address;
 
-  // A stack address here lies above 4 GiB when the test's own does; an
+  // A 64-bit program's stack lies above 4 GiB when the test's own does; an
   // address cut to its low 32 bits would not.
   const std::int32_t local = 0;
-  if (reinterpret_cast<std::uintptr_t>(&local) > UINT32_MAX) {
+  if (program_pointer_bytes > 4 && reinterpret_cast<std::uintptr_t>(&local) > UINT32_MAX) {
     EXPECT_GT(std::stoull(address, nullptr, 16), UINT32_MAX) << address;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, AddressText, testing::ValuesIn(demos),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct BrokenOutput {
   const char* name;
@@ -226,9 +231,9 @@ TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
 
 INSTANTIATE_TEST_SUITE_P(Demos, FailedWrite,
                          testing::Combine(testing::ValuesIn(demos), testing::ValuesIn(broken_outputs)),
-                         [](const auto& info) {
-                           return test_name(std::get<0>(info.param).name,
-                                            std::get<1>(info.param).name);
+                         [](const auto& instance) {
+                           return test_name(std::get<0>(instance.param).name,
+                                            std::get<1>(instance.param).name);
                          });
 
 }  // namespace
