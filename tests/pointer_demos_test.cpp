@@ -2,19 +2,21 @@
 // and checks the exact bytes it writes and the status it exits with.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,9 +86,9 @@ Outcome run(const std::string& program, const Launch& launch)
   std::vector<std::string> words{program};
   words.insert(words.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
+  argv.reserve(words.size() + 1);
+  std::transform(words.begin(), words.end(), std::back_inserter(argv),
+                 [](std::string& word) { return word.data(); });
   argv.push_back(nullptr);
   char* no_variables[] = {nullptr};
   char** envp = launch.empty_environment ? no_variables : environ;
@@ -131,8 +133,8 @@ const Demo demos[] = {
 };
 
 // gtest shows a case's parameters in its name; these keep them readable.
-void PrintTo(const Demo& demo, std::ostream* os) { *os << demo.name; }
-void PrintTo(const Launch& launch, std::ostream* os) { *os << launch.name; }
+void PrintTo(const Demo& demo, std::ostream* out) { *out << demo.name; }
+void PrintTo(const Launch& launch, std::ostream* out) { *out << launch.name; }
 
 std::string address_in(const Demo& demo, const std::string& out)
 {
@@ -165,7 +167,8 @@ class NormalRun : public testing::TestWithParam<std::tuple<Demo, Launch>> {};
 
 TEST_P(NormalRun, WritesTheWholeLessonAndSucceeds)
 {
-  const auto& [demo, launch] = GetParam();
+  const Demo& demo = std::get<0>(GetParam());
+  const Launch& launch = std::get<1>(GetParam());
   const Outcome outcome = run(demo.path, launch);
   EXPECT_EQ(outcome.out, demo.expected(address_in(demo, outcome.out)));
   EXPECT_EQ(outcome.err, "");
@@ -213,13 +216,14 @@ const BrokenOutput broken_outputs[] = {
     {"stdout_closed", StdoutTarget::closed, EBADF},
 };
 
-void PrintTo(const BrokenOutput& broken, std::ostream* os) { *os << broken.name; }
+void PrintTo(const BrokenOutput& broken, std::ostream* out) { *out << broken.name; }
 
 class FailedWrite : public testing::TestWithParam<std::tuple<Demo, BrokenOutput>> {};
 
 TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
 {
-  const auto& [demo, broken] = GetParam();
+  const Demo& demo = std::get<0>(GetParam());
+  const BrokenOutput& broken = std::get<1>(GetParam());
   Launch launch{broken.name, {}};
   launch.stdout_target = broken.target;
   const Outcome outcome = run(demo.path, launch);
@@ -230,7 +234,8 @@ TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, FailedWrite,
-                         testing::Combine(testing::ValuesIn(demos), testing::ValuesIn(broken_outputs)),
+                         testing::Combine(testing::ValuesIn(demos),
+                                          testing::ValuesIn(broken_outputs)),
                          [](const auto& instance) {
                            return test_name(std::get<0>(instance.param).name,
                                             std::get<1>(instance.param).name);
