@@ -100,12 +100,18 @@ Outcome run(const std::string& program, const Launch& launch)
     ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawn_error);
   } else {
     int status = 0;
-    while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    pid_t waited = 0;
+    do {
+      waited = waitpid(pid, &status, 0);
+    } while (waited == -1 && errno == EINTR);
+    if (waited == -1) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+    } else {
+      outcome.exited = WIFEXITED(status);
+      outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+      outcome.out = read_all(out);
+      outcome.err = read_all(err);
     }
-    outcome.exited = WIFEXITED(status);
-    outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
-    outcome.out = read_all(out);
-    outcome.err = read_all(err);
   }
   std::fclose(out);
   std::fclose(err);
