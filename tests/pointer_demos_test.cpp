@@ -1,14 +1,25 @@
 // Black-box tests: each case starts a real built program as a child process
 // and checks the exact bytes it writes and the status it exits with.
+//
+//   pointer_demos_test [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES [EMULATOR...]
+//
+// The programs need not be built for this machine: POINTER_BYTES is the width
+// of their pointers, and EMULATOR, when given, is the command line that runs
+// them (qemu-user and its options).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,22 +27,34 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// The width of the programs' pointers, which need not be the test's own.
-constexpr std::size_t program_pointer_bytes = DEMO_POINTER_BYTES;
+// What the command line named; set before any test runs.
+struct Programs {
+  std::string write_demo;
+  std::string read_demo;
+  std::size_t pointer_bytes = 0;
+  std::vector<std::string> emulator;
+};
+Programs programs;
 
-enum class StdoutTarget { captured, dev_full, closed };
+// A child still running after this long is waiting for something it should
+// not, such as input: it is killed and its case fails.
+constexpr std::chrono::seconds child_deadline{10};
+
+enum class Input { dev_null, closed, data_waiting, silent_pipe, silent_terminal };
+enum class Output { file, terminal, dev_full, closed, hung_up_terminal };
 
 struct Launch {
   const char* name;
   std::vector<std::string> args;
   bool empty_environment = false;
-  bool stdin_closed = false;
-  StdoutTarget stdout_target = StdoutTarget::captured;
+  Input input = Input::dev_null;
 };
 
 struct Outcome {
@@ -41,49 +64,191 @@ struct Outcome {
   int exit_status = -1;
 };
 
-std::string read_all(std::FILE* file)
+// Owns one file descriptor, closed on the parent's side when it goes.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int descriptor) : fd_(descriptor) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept
+  {
+    reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
+  ~Fd() { reset(); }
+  [[nodiscard]] int get() const { return fd_; }
+  void reset(int descriptor = -1)
+  {
+    if (fd_ >= 0) {
+      close(fd_);
+    }
+    fd_ = descriptor;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A file in the temporary directory, gone when the last descriptor closes.
+// Output goes to files rather than pipes, so a child can never block on a full
+// pipe while the parent waits for it.
+Fd temporary_file()
 {
-  std::rewind(file);
+  char name[] = "/tmp/pointer_demos_test.XXXXXX";
+  Fd file(mkostemp(name, O_CLOEXEC));
+  if (file.get() < 0) {
+    ADD_FAILURE() << "mkostemp: " << std::strerror(errno);
+  } else {
+    unlink(name);
+  }
+  return file;
+}
+
+std::string read_all(int descriptor)
+{
   std::string text;
   char chunk[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    text.append(chunk, got);
+  ssize_t got = 0;
+  while ((got = read(descriptor, chunk, sizeof chunk)) > 0 || (got == -1 && errno == EINTR)) {
+    if (got > 0) {
+      text.append(chunk, static_cast<std::size_t>(got));
+    }
   }
   return text;
 }
 
-// Output goes to temporary files rather than pipes, so the child can never
-// block on a full pipe while the parent waits for it.
-Outcome run(const std::string& program, const Launch& launch)
+std::string read_file(int descriptor)
+{
+  lseek(descriptor, 0, SEEK_SET);
+  return read_all(descriptor);
+}
+
+// A pseudo-terminal, as a learner's console is. Output processing is off, so
+// the master side reads exactly the bytes the program wrote, with no "\n"
+// turned into "\r\n".
+struct Terminal {
+  Fd master;
+  Fd slave;
+};
+
+Terminal open_terminal()
+{
+  int master = -1;
+  int slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return {};
+  }
+  Terminal terminal{Fd(master), Fd(slave)};
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios settings{};
+  tcgetattr(slave, &settings);
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tcsetattr(slave, TCSANOW, &settings);
+  return terminal;
+}
+
+// Waits for the child until the deadline, then kills it. True once it has ended
+// by itself, with its status in status.
+bool wait_for(pid_t pid, int& status)
+{
+  const auto deadline = std::chrono::steady_clock::now() + child_deadline;
+  for (;;) {
+    const pid_t waited = waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      return true;
+    }
+    if (waited == -1 && errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "still running after " << child_deadline.count()
+                    << " s (waiting for input?); killed";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Runs command (a program and what precedes it) with launch's arguments,
+// environment and standard input, and standard output sent to output.
+Outcome run(const std::vector<std::string>& command, const Launch& launch, Output output)
 {
   Outcome outcome;
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  if (out == nullptr || err == nullptr) {
-    ADD_FAILURE() << "tmpfile: " << std::strerror(errno);
-    return outcome;
-  }
+  Fd out;
+  Terminal out_terminal;
+  Fd err = temporary_file();
+  Fd in_pipe_reader;
+  Fd in_pipe_writer;  // open until the child ends, when its input is a silent pipe
+  Terminal in_terminal;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  switch (launch.stdout_target) {
-    case StdoutTarget::captured:
-      posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  switch (output) {
+    case Output::file:
+      out = temporary_file();
+      posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
       break;
-    case StdoutTarget::dev_full:
+    case Output::terminal:
+      out_terminal = open_terminal();
+      posix_spawn_file_actions_adddup2(&actions, out_terminal.slave.get(), STDOUT_FILENO);
+      break;
+    case Output::hung_up_terminal:
+      // With no master side left, every write to the terminal fails with EIO.
+      out_terminal = open_terminal();
+      out_terminal.master.reset();
+      posix_spawn_file_actions_adddup2(&actions, out_terminal.slave.get(), STDOUT_FILENO);
+      break;
+    case Output::dev_full:
       posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
       break;
-    case StdoutTarget::closed:
+    case Output::closed:
       posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
       break;
   }
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-  if (launch.stdin_closed) {
-    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
+
+  // Never the test runner's own standard input.
+  switch (launch.input) {
+    case Input::dev_null:
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+      break;
+    case Input::closed:
+      posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+      break;
+    case Input::data_waiting:
+    case Input::silent_pipe: {
+      int ends[2] = {-1, -1};
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        break;
+      }
+      in_pipe_reader.reset(ends[0]);
+      in_pipe_writer.reset(ends[1]);
+      if (launch.input == Input::data_waiting) {
+        // Text that a program reading input would act on, then the end of it.
+        const char text[] = "45\n%x %n\ny\n";
+        if (write(in_pipe_writer.get(), text, sizeof text - 1) != sizeof text - 1) {
+          ADD_FAILURE() << "write: " << std::strerror(errno);
+        }
+        in_pipe_writer.reset();
+      }
+      posix_spawn_file_actions_adddup2(&actions, in_pipe_reader.get(), STDIN_FILENO);
+      break;
+    }
+    case Input::silent_terminal:
+      in_terminal = open_terminal();
+      posix_spawn_file_actions_adddup2(&actions, in_terminal.slave.get(), STDIN_FILENO);
+      break;
   }
 
-  std::vector<std::string> words{program};
+  std::vector<std::string> words = command;
   words.insert(words.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -94,33 +259,30 @@ Outcome run(const std::string& program, const Launch& launch)
   char** envp = launch.empty_environment ? no_variables : environ;
 
   pid_t pid = 0;
-  const int spawn_error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp);
+  const int spawn_error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
   if (spawn_error != 0) {
-    ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawn_error);
-  } else {
-    int status = 0;
-    pid_t waited = 0;
-    do {
-      waited = waitpid(pid, &status, 0);
-    } while (waited == -1 && errno == EINTR);
-    if (waited == -1) {
-      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
-    } else {
-      outcome.exited = WIFEXITED(status);
-      outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
-      outcome.out = read_all(out);
-      outcome.err = read_all(err);
-    }
+    ADD_FAILURE() << "cannot start " << words[0] << ": " << std::strerror(spawn_error);
+    return outcome;
   }
-  std::fclose(out);
-  std::fclose(err);
+  // The child holds its own copy of the terminal now; with the parent's gone,
+  // the master side reads to its end once the child exits.
+  out_terminal.slave.reset();
+  int status = 0;
+  if (wait_for(pid, status)) {
+    outcome.exited = WIFEXITED(status);
+    outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+  }
+  outcome.out = output == Output::file       ? read_file(out.get())
+                : output == Output::terminal ? read_all(out_terminal.master.get())
+                                             : "";
+  outcome.err = read_file(err.get());
   return outcome;
 }
 
 struct Demo {
   const char* name;
-  const char* path;
+  const std::string* program;
   // Where the first address text starts and the character that ends it.
   const char* before_address;
   char after_address;
@@ -129,14 +291,22 @@ struct Demo {
 };
 
 const Demo demos[] = {
-    {"pointer_write_demo", POINTER_WRITE_DEMO_PATH, "End. valor ", ' ',
+    {"pointer_write_demo", &programs.write_demo, "End. valor ", ' ',
      [](const std::string& address) {
        return "End. valor " + address + " \nEnd. ponteiro " + address +
               " \nCont. valor  10 \nCont. *ptr 10 \n Cont. valor  45 \nCont. *ptr 45 \n ";
      }},
-    {"pointer_read_demo", POINTER_READ_DEMO_PATH, "", '\n',
+    {"pointer_read_demo", &programs.read_demo, "", '\n',
      [](const std::string& address) { return address + "\n 7"; }},
 };
+
+// The command that starts a demo: its emulator, if any, then the program.
+std::vector<std::string> command_for(const Demo& demo)
+{
+  std::vector<std::string> command = programs.emulator;
+  command.push_back(*demo.program);
+  return command;
+}
 
 // gtest shows a case's parameters in its name; these keep them readable.
 void PrintTo(const Demo& demo, std::ostream* out) { *out << demo.name; }
@@ -157,7 +327,8 @@ std::string test_name(const char* demo, const char* launch)
   return std::string(demo) + "_" + launch;
 }
 
-// Nothing a program is started with may change what it writes.
+// Nothing a program is started with may change what it writes, and nothing
+// may make it wait for input.
 const Launch ignored_inputs[] = {
     {"no_arguments", {}},
     {"several_arguments", {"one", "two", "three"}},
@@ -166,46 +337,89 @@ const Launch ignored_inputs[] = {
     {"format_directives", {"%x%n", "%s%s%s%p"}},
     {"bytes_not_utf8", {"\xff\xfe\xc0\x80"}},
     {"empty_environment", {}, true},
-    {"stdin_closed", {}, false, true},
+    {"stdin_closed", {}, false, Input::closed},
+    {"stdin_data_waiting", {}, false, Input::data_waiting},
+    {"stdin_silent_pipe", {}, false, Input::silent_pipe},
+    {"stdin_silent_terminal", {}, false, Input::silent_terminal},
 };
 
-class NormalRun : public testing::TestWithParam<std::tuple<Demo, Launch>> {};
+struct Sink {
+  const char* name;
+  Output output;
+};
+
+// A file is written once, when the program ends; a terminal a line at a time.
+const Sink sinks[] = {
+    {"to_file", Output::file},
+    {"to_terminal", Output::terminal},
+};
+
+void PrintTo(const Sink& sink, std::ostream* out) { *out << sink.name; }
+
+class NormalRun : public testing::TestWithParam<std::tuple<Demo, Launch, Sink>> {};
 
 TEST_P(NormalRun, WritesTheWholeLessonAndSucceeds)
 {
   const Demo& demo = std::get<0>(GetParam());
   const Launch& launch = std::get<1>(GetParam());
-  const Outcome outcome = run(demo.path, launch);
+  const Sink& sink = std::get<2>(GetParam());
+  const Outcome outcome = run(command_for(demo), launch, sink.output);
   EXPECT_EQ(outcome.out, demo.expected(address_in(demo, outcome.out)));
   EXPECT_EQ(outcome.err, "");
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demos, NormalRun, testing::Combine(testing::ValuesIn(demos), testing::ValuesIn(ignored_inputs)),
-    [](const auto& instance) {
-      return test_name(std::get<0>(instance.param).name, std::get<1>(instance.param).name);
-    });
+INSTANTIATE_TEST_SUITE_P(Demos, NormalRun,
+                         testing::Combine(testing::ValuesIn(demos),
+                                          testing::ValuesIn(ignored_inputs),
+                                          testing::ValuesIn(sinks)),
+                         [](const auto& instance) {
+                           return test_name(std::get<0>(instance.param).name,
+                                            std::get<1>(instance.param).name) +
+                                  "_" + std::get<2>(instance.param).name;
+                         });
+
+const Launch plain_launch{"no_arguments", {}};
 
 class AddressText : public testing::TestWithParam<Demo> {};
 
 TEST_P(AddressText, IsTheFullAddressInLowercaseHexWithoutLeadingZeros)
 {
   const Demo& demo = GetParam();
-  const std::string address = address_in(demo, run(demo.path, {"no_arguments", {}}).out);
+  const std::string address =
+      address_in(demo, run(command_for(demo), plain_launch, Output::file).out);
 
   ASSERT_FALSE(address.empty());
   EXPECT_EQ(address.find_first_not_of("0123456789abcdef"), std::string::npos) << address;
   EXPECT_NE(address.front(), '0') << address;
-  ASSERT_LE(address.size(), 2 * program_pointer_bytes) << address;
+  ASSERT_LE(address.size(), 2 * programs.pointer_bytes) << address;
 
-  // A 64-bit program's stack lies above 4 GiB when the test's own does; an
-  // address cut to its low 32 bits would not.
-  const std::int32_t local = 0;
-  if (program_pointer_bytes > 4 && reinterpret_cast<std::uintptr_t>(&local) > UINT32_MAX) {
+  // A 64-bit program's stack lies above 4 GiB, natively and under qemu-user
+  // alike; an address cut to its low 32 bits would not.
+  if (programs.pointer_bytes > 4) {
     EXPECT_GT(std::stoull(address, nullptr, 16), UINT32_MAX) << address;
   }
+}
+
+// Without address-space layout randomisation the stack, and valor on it, is
+// where it was the last time, so two runs print the same bytes.
+TEST_P(AddressText, IsTheSameOnTwoRunsWithoutRandomisation)
+{
+  const Demo& demo = GetParam();
+  if (!programs.emulator.empty()) {
+    GTEST_SKIP() << "the emulator, not the kernel, places an emulated program's stack";
+  }
+  utsname machine{};
+  ASSERT_EQ(uname(&machine), 0) << std::strerror(errno);
+  const std::vector<std::string> command{"setarch", machine.machine, "-R", *demo.program};
+  const Outcome first = run(command, plain_launch, Output::file);
+  if (!first.exited || first.exit_status != 0) {
+    GTEST_SKIP() << "setarch -R cannot run here: " << first.err;
+  }
+  const Outcome second = run(command, plain_launch, Output::file);
+  EXPECT_EQ(first.out, demo.expected(address_in(demo, first.out)));
+  EXPECT_EQ(second.out, first.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, AddressText, testing::ValuesIn(demos),
@@ -213,13 +427,15 @@ INSTANTIATE_TEST_SUITE_P(Demos, AddressText, testing::ValuesIn(demos),
 
 struct BrokenOutput {
   const char* name;
-  StdoutTarget target;
+  Output output;
   int error;
 };
 
 const BrokenOutput broken_outputs[] = {
-    {"stdout_dev_full", StdoutTarget::dev_full, ENOSPC},
-    {"stdout_closed", StdoutTarget::closed, EBADF},
+    {"stdout_dev_full", Output::dev_full, ENOSPC},
+    {"stdout_closed", Output::closed, EBADF},
+    // A line-buffered write fails here long before the final flush.
+    {"stdout_hung_up_terminal", Output::hung_up_terminal, EIO},
 };
 
 void PrintTo(const BrokenOutput& broken, std::ostream* out) { *out << broken.name; }
@@ -230,9 +446,7 @@ TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
 {
   const Demo& demo = std::get<0>(GetParam());
   const BrokenOutput& broken = std::get<1>(GetParam());
-  Launch launch{broken.name, {}};
-  launch.stdout_target = broken.target;
-  const Outcome outcome = run(demo.path, launch);
+  const Outcome outcome = run(command_for(demo), plain_launch, broken.output);
   EXPECT_EQ(outcome.err,
             std::string(demo.name) + ": write error: " + std::strerror(broken.error) + "\n");
   EXPECT_TRUE(outcome.exited);
@@ -248,3 +462,23 @@ INSTANTIATE_TEST_SUITE_P(Demos, FailedWrite,
                          });
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the cases, as CMake does to register them, needs no programs.
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();
+  }
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: %s [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES [EMULATOR...]\n",
+                 argv[0]);
+    return 2;
+  }
+  programs.write_demo = argv[1];
+  programs.read_demo = argv[2];
+  programs.pointer_bytes = std::stoul(argv[3]);
+  programs.emulator.assign(argv + 4, argv + argc);
+  return RUN_ALL_TESTS();
+}
