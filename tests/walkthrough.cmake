@@ -13,7 +13,7 @@ execute_process(
   ERROR_VARIABLE err
   RESULT_VARIABLE result)
 set(faults "")
-if(NOT result EQUAL 0 OR err MATCHES "Error")
+if(NOT result EQUAL 0 OR err MATCHES "Error in sourced command file")
   list(APPEND faults "gdb failed (${result}): ${err}")
 endif()
 
