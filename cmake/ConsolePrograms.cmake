@@ -3,6 +3,13 @@
 include(CheckPIESupported)
 check_pie_supported()
 
+# The hardening flags below are GCC's and Clang's, for glibc on Linux.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  set(hardened_toolchain ON)
+else()
+  set(hardened_toolchain OFF)
+endif()
+
 # glibc fortifies printf only when the optimiser runs, and in C++ only under
 # GCC (its wrappers need a GCC built-in). Which configurations that is depends
 # on the compiler and on the flags each configuration brings, so a small
@@ -17,7 +24,7 @@ function(pointer_demos_find_fortified_configs)
   endif()
   set(fortified "")
   set(names "")
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(hardened_toolchain)
     foreach(config IN LISTS configs)
       set(probe_dir ${CMAKE_BINARY_DIR}/fortify_probe/${config})
       set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
@@ -50,7 +57,7 @@ function(add_console_program target source)
   add_executable(${target} ${source})
   target_compile_features(${target} PRIVATE cxx_std_17)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF POSITION_INDEPENDENT_CODE ON)
-  if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  if(hardened_toolchain)
     # The programs throw nothing. Without exception tables, ARM EABI builds
     # stop asking for libgcc_s's unwinder.
     target_compile_options(

@@ -7,15 +7,9 @@ set(POINTER_DEMOS_MAINTAINER "The pointer-demos authors <pointer-demos@example.o
 
 # /usr/share/doc/pointer-demos: the licence in Debian's machine-readable
 # copyright format, and the changelog, whose newest entry is this version.
-configure_file(packaging/copyright ${CMAKE_BINARY_DIR}/doc/copyright @ONLY)
-configure_file(packaging/changelog ${CMAKE_BINARY_DIR}/doc/changelog @ONLY)
-execute_process(COMMAND ${GZIP} -9n -c ${CMAKE_BINARY_DIR}/doc/changelog
-                OUTPUT_FILE ${CMAKE_BINARY_DIR}/doc/changelog.gz RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "gzip changelog failed: ${result}")
-endif()
-install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+configure_file(packaging/copyright ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/copyright @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install_compressed(packaging/changelog ${CMAKE_INSTALL_DOCDIR})
 
 find_program(DPKG dpkg)
 if(DPKG)
