@@ -68,5 +68,14 @@ function(add_console_program target source)
     # C++ runtime anyway, which would load three more libraries at every start.
     target_link_options(${target} PRIVATE "LINKER:-z,relro" "LINKER:-z,now" "LINKER:-z,noexecstack"
                         "LINKER:--as-needed")
+  elseif(MINGW)
+    # A learner's Windows has the C runtime and KERNEL32, not the compiler's
+    # own DLLs: 32-bit programs would otherwise import libgcc's and not start.
+    # The program is placed at a random address, above 4 GiB where it can be,
+    # and its data cannot run as code, whatever this linker's defaults are.
+    target_link_options(${target} PRIVATE -static-libgcc "LINKER:--dynamicbase" "LINKER:--nxcompat")
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      target_link_options(${target} PRIVATE "LINKER:--high-entropy-va")
+    endif()
   endif()
 endfunction()

@@ -1,29 +1,65 @@
-# The package: `cmake --build build --target package` writes
-# pointer-demos_VERSION_ARCH.deb and a .tar.gz of the same install tree. Only
-# that target needs Debian's packaging tools (dpkg-deb, dpkg-shlibdeps); a plain
-# build and install do not.
+# The package: `cmake --build build --target package`. On Linux it writes
+# pointer-demos_VERSION_ARCH.deb for the Debian architecture the programs are
+# built for, and a .tar.gz of the same install tree; on Windows,
+# pointer-demos-VERSION-win64.zip (or -win32). Only that target needs the
+# packaging tools; a plain build and install do not.
+include(Targets)
+
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The pointer-demos authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that teach what a pointer holds")
+set(CPACK_STRIP_FILES ON)
+# Read by cpack as it makes each package: the checks that need its settings.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
+
+if(WIN32)
+  # A folder to unzip anywhere: the programs in bin, the licence and the
+  # manual pages beside it, all text with Windows line ends.
+  file(READ LICENSE licence)
+  string(REPLACE "\n" "\r\n" licence "${licence}")
+  file(WRITE ${CMAKE_BINARY_DIR}/LICENSE.txt "${licence}")
+  install(FILES ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+  else()
+    set(CPACK_SYSTEM_NAME win32)
+  endif()
+  set(CPACK_GENERATOR ZIP)
+  package_name(Windows ${CPACK_SYSTEM_NAME} CPACK_PACKAGE_FILE_NAME)
+  include(CPack)
+  return()
+endif()
+
 set(POINTER_DEMOS_MAINTAINER "The pointer-demos authors <pointer-demos@example.org>"
     CACHE STRING "Who the package names as its maintainer")
 
 # /usr/share/doc/pointer-demos: the licence in Debian's machine-readable
-# copyright format, and the changelog, whose newest entry is this version.
+# copyright format, and the changelog.
 configure_file(packaging/copyright ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${CMAKE_INSTALL_DOCDIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install_compressed(packaging/changelog ${CMAKE_INSTALL_DOCDIR})
 
-find_program(DPKG dpkg)
-if(DPKG)
-  execute_process(COMMAND ${DPKG} --print-architecture OUTPUT_VARIABLE package_arch
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-else()
+# The package is labelled for the machine the programs run on, which a cross
+# build's compiler tells, not for the one that builds them.
+debian_architecture_of("${CMAKE_LIBRARY_ARCHITECTURE}" package_arch)
+if(package_arch)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_arch})
+elseif(CMAKE_CROSSCOMPILING)
+  message(WARNING "${CMAKE_LIBRARY_ARCHITECTURE} is not one of the Debian architectures in "
+                  "cmake/Targets.cmake: its package cannot be labelled right.")
   set(package_arch ${CMAKE_SYSTEM_PROCESSOR})
+else()
+  find_program(DPKG dpkg)
+  if(DPKG)
+    execute_process(COMMAND ${DPKG} --print-architecture OUTPUT_VARIABLE package_arch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  else()
+    set(package_arch ${CMAKE_SYSTEM_PROCESSOR})
+  endif()
 endif()
 
 set(CPACK_GENERATOR DEB TGZ)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VENDOR "The pointer-demos authors")
 set(CPACK_PACKAGE_CONTACT ${POINTER_DEMOS_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console programs that teach what a pointer holds")
 set(CPACK_PACKAGE_DESCRIPTION
     "Two small programs, each a one-screen lesson in C++, show how a pointer\n"
     "relates to the integer whose address it holds. pointer_write_demo prints the\n"
@@ -32,15 +68,26 @@ set(CPACK_PACKAGE_DESCRIPTION
     "pointer and shows that the integer itself changed. pointer_read_demo prints\n"
     "the pointer's value and the integer read through it.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}_${PROJECT_VERSION}_${package_arch})
+package_name(Linux ${package_arch} CPACK_PACKAGE_FILE_NAME)
+set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps works out the dependency from the C library the programs were
+# linked against. A cross compiler's C library is its own, under /usr/TRIPLET
+# (its loader in lib64 on some architectures), with a shlibs file that names
+# the target's libc6; this machine may have no libc6 of that architecture at
+# all, or another version of it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.so.6 OUTPUT_VARIABLE libc
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(libc_dir "${libc}" DIRECTORY)
+  get_filename_component(target_root "${libc_dir}/.." REALPATH)
+  file(GLOB CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS LIST_DIRECTORIES true "${target_root}/lib*")
+endif()
 include(CPack)

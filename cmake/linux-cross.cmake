@@ -1,7 +1,7 @@
 # Cross-compiles the programs for another Linux architecture with Debian's
 # cross compiler for it (package g++-TRIPLET), for example:
 #
-#   cmake -S . -B build-arm64 --toolchain cmake/linux-cross.cmake -DCROSS_TRIPLET=aarch64-linux-gnu
+#   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/linux-cross.cmake -DCROSS_TRIPLET=aarch64-linux-gnu
 #
 # The programs then run under qemu-user (package qemu-user), which finds the
 # target's C library through -L:

@@ -1,11 +1,12 @@
 // Black-box tests: each case starts a real built program as a child process
 // and checks the exact bytes it writes and the status it exits with.
 //
-//   pointer_demos_test [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES [EMULATOR...]
+//   pointer_demos_test [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES SYSTEM [EMULATOR...]
 //
 // The programs need not be built for this machine: POINTER_BYTES is the width
-// of their pointers, and EMULATOR, when given, is the command line that runs
-// them (qemu-user and its options).
+// of their pointers, SYSTEM (linux or windows) the system they are built for,
+// and EMULATOR, when given, is the command line that runs them (qemu-user or
+// wine, and their options).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,27 +35,68 @@
 
 namespace {
 
+// What one system's C runtime makes of the same program, where it differs.
+struct System {
+  const char* name;
+  // What each "\n" the program prints reaches a file as: standard output and
+  // standard error are text streams.
+  std::string newline;
+  // The longest argument a command line may carry there.
+  std::size_t longest_argument;
+  // Why a 64-bit program's stack may lie below 4 GiB there, or nullptr.
+  const char* low_stack;
+  // Why a pseudo-terminal does not receive the program's own bytes there, or nullptr.
+  const char* terminal_rewritten;
+  // Which column of a broken output's reasons is this system's.
+  int reasons;
+};
+
+const System linux_system{"linux", "\n", 100000, nullptr, nullptr, 0};
+// wine is how Windows runs here: it places the stack low, and its console
+// rewrites a terminal's text with escape sequences, while the screen shows
+// exactly the lesson.
+const System windows_system{
+    "windows", "\r\n",
+    // The whole command line is capped near 32,767 characters.
+    30000, "wine places a 64-bit program's stack below 4 GiB",
+    "wine's console rewrites what reaches a pseudo-terminal with escape sequences", 1};
+
 // What the command line named; set before any test runs.
 struct Programs {
   std::string write_demo;
   std::string read_demo;
   std::size_t pointer_bytes = 0;
+  const System* system = &linux_system;
   std::vector<std::string> emulator;
 };
 Programs programs;
+
+// text as the program's system writes it.
+std::string as_written(const std::string& text)
+{
+  std::string written;
+  for (const char c : text) {
+    written += c == '\n' ? programs.system->newline : std::string(1, c);
+  }
+  return written;
+}
 
 // A child still running after this long is waiting for something it should
 // not, such as input: it is killed and its case fails.
 constexpr std::chrono::seconds child_deadline{10};
 
 enum class Input { dev_null, closed, data_waiting, silent_pipe, silent_terminal };
-enum class Output { file, terminal, dev_full, closed, hung_up_terminal };
+enum class Output { file, terminal, dev_full, closed, hung_up_terminal, pipe_reader_gone };
 
 struct Launch {
   const char* name;
   std::vector<std::string> args;
   bool empty_environment = false;
   Input input = Input::dev_null;
+  // Adds the longest argument the programs' system accepts.
+  bool longest_argument = false;
+  // As some shells and test runners start a program.
+  bool sigpipe_ignored = false;
 };
 
 struct Outcome {
@@ -62,6 +104,7 @@ struct Outcome {
   std::string err;
   bool exited = false;  // false when a signal ended the program
   int exit_status = -1;
+  int signal = 0;  // the signal that ended it, if one did
 };
 
 // Owns one file descriptor, closed on the parent's side when it goes.
@@ -211,6 +254,17 @@ Outcome run(const std::vector<std::string>& command, const Launch& launch, Outpu
     case Output::closed:
       posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
       break;
+    case Output::pipe_reader_gone: {
+      int ends[2] = {-1, -1};
+      if (pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe2: " << std::strerror(errno);
+        break;
+      }
+      close(ends[0]);
+      out.reset(ends[1]);
+      posix_spawn_file_actions_adddup2(&actions, out.get(), STDOUT_FILENO);
+      break;
+    }
   }
   posix_spawn_file_actions_adddup2(&actions, err.get(), STDERR_FILENO);
 
@@ -250,6 +304,9 @@ Outcome run(const std::vector<std::string>& command, const Launch& launch, Outpu
 
   std::vector<std::string> words = command;
   words.insert(words.end(), launch.args.begin(), launch.args.end());
+  if (launch.longest_argument) {
+    words.emplace_back(programs.system->longest_argument, 'x');
+  }
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   std::transform(words.begin(), words.end(), std::back_inserter(argv),
@@ -258,9 +315,22 @@ Outcome run(const std::vector<std::string>& command, const Launch& launch, Outpu
   char* no_variables[] = {nullptr};
   char** envp = launch.empty_environment ? no_variables : environ;
 
+  // The runner ignores SIGPIPE; a child gets it back at its default unless
+  // the launch ignores it too.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (!launch.sigpipe_ignored) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+
   pid_t pid = 0;
-  const int spawn_error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+  const int spawn_error = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawn_error != 0) {
     ADD_FAILURE() << "cannot start " << words[0] << ": " << std::strerror(spawn_error);
     return outcome;
@@ -272,6 +342,7 @@ Outcome run(const std::vector<std::string>& command, const Launch& launch, Outpu
   if (wait_for(pid, status)) {
     outcome.exited = WIFEXITED(status);
     outcome.exit_status = outcome.exited ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   outcome.out = output == Output::file       ? read_file(out.get())
                 : output == Output::terminal ? read_all(out_terminal.master.get())
@@ -286,7 +357,8 @@ struct Demo {
   // Where the first address text starts and the character that ends it.
   const char* before_address;
   char after_address;
-  // The whole output, given the address digits the program chose to print.
+  // The whole output, given the address digits the program chose to print,
+  // with each newline written "\n".
   std::string (*expected)(const std::string& address);
 };
 
@@ -312,14 +384,35 @@ std::vector<std::string> command_for(const Demo& demo)
 void PrintTo(const Demo& demo, std::ostream* out) { *out << demo.name; }
 void PrintTo(const Launch& launch, std::ostream* out) { *out << launch.name; }
 
+// The address text at its place in out: everything up to the character
+// that follows it, as the system writes that character.
 std::string address_in(const Demo& demo, const std::string& out)
 {
   const std::string before = demo.before_address;
   if (out.compare(0, before.size(), before) != 0) {
     return "";
   }
-  const std::size_t end = out.find(demo.after_address, before.size());
+  const std::string after = as_written(std::string(1, demo.after_address));
+  const std::size_t end = out.find(after, before.size());
   return out.substr(before.size(), end - before.size());
+}
+
+// Every address the programs print: the full value in lowercase hex digits,
+// with no prefix and no leading zero, and no more digits than a pointer holds.
+void expect_address_text(const std::string& address)
+{
+  EXPECT_FALSE(address.empty());
+  EXPECT_EQ(address.find_first_not_of("0123456789abcdef"), std::string::npos) << address;
+  EXPECT_NE(address.front(), '0') << address;
+  EXPECT_LE(address.size(), 2 * programs.pointer_bytes) << address;
+}
+
+// Checks a whole output against the demo's lesson, address text included.
+void expect_lesson(const Demo& demo, const std::string& out)
+{
+  const std::string address = address_in(demo, out);
+  expect_address_text(address);
+  EXPECT_EQ(out, as_written(demo.expected(address)));
 }
 
 std::string test_name(const char* demo, const char* launch)
@@ -333,7 +426,7 @@ const Launch ignored_inputs[] = {
     {"no_arguments", {}},
     {"several_arguments", {"one", "two", "three"}},
     {"empty_argument", {""}},
-    {"very_long_argument", {std::string(100000, 'x')}},
+    {"very_long_argument", {}, false, Input::dev_null, true},
     {"format_directives", {"%x%n", "%s%s%s%p"}},
     {"bytes_not_utf8", {"\xff\xfe\xc0\x80"}},
     {"empty_environment", {}, true},
@@ -363,8 +456,11 @@ TEST_P(NormalRun, WritesTheWholeLessonAndSucceeds)
   const Demo& demo = std::get<0>(GetParam());
   const Launch& launch = std::get<1>(GetParam());
   const Sink& sink = std::get<2>(GetParam());
+  if (sink.output == Output::terminal && programs.system->terminal_rewritten != nullptr) {
+    GTEST_SKIP() << programs.system->terminal_rewritten;
+  }
   const Outcome outcome = run(command_for(demo), launch, sink.output);
-  EXPECT_EQ(outcome.out, demo.expected(address_in(demo, outcome.out)));
+  expect_lesson(demo, outcome.out);
   EXPECT_EQ(outcome.err, "");
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_status, 0);
@@ -384,41 +480,45 @@ const Launch plain_launch{"no_arguments", {}};
 
 class AddressText : public testing::TestWithParam<Demo> {};
 
-TEST_P(AddressText, IsTheFullAddressInLowercaseHexWithoutLeadingZeros)
+// A 64-bit program's stack lies above 4 GiB on Linux, natively and under
+// qemu-user alike; an address cut to its low 32 bits would not.
+TEST_P(AddressText, HoldsAllOfA64BitAddress)
 {
   const Demo& demo = GetParam();
-  const std::string address =
-      address_in(demo, run(command_for(demo), plain_launch, Output::file).out);
-
-  ASSERT_FALSE(address.empty());
-  EXPECT_EQ(address.find_first_not_of("0123456789abcdef"), std::string::npos) << address;
-  EXPECT_NE(address.front(), '0') << address;
-  ASSERT_LE(address.size(), 2 * programs.pointer_bytes) << address;
-
-  // A 64-bit program's stack lies above 4 GiB, natively and under qemu-user
-  // alike; an address cut to its low 32 bits would not.
-  if (programs.pointer_bytes > 4) {
-    EXPECT_GT(std::stoull(address, nullptr, 16), UINT32_MAX) << address;
+  const Outcome outcome = run(command_for(demo), plain_launch, Output::file);
+  expect_lesson(demo, outcome.out);
+  if (programs.pointer_bytes <= 4) {
+    return;
   }
+  if (programs.system->low_stack != nullptr) {
+    GTEST_SKIP() << programs.system->low_stack;
+  }
+  const std::string address = address_in(demo, outcome.out);
+  ASSERT_FALSE(address.empty());
+  EXPECT_GT(std::stoull(address, nullptr, 16), UINT32_MAX) << address;
 }
 
 // Without address-space layout randomisation the stack, and valor on it, is
-// where it was the last time, so two runs print the same bytes.
+// where it was the last time, so two runs print the same bytes. Linux turns
+// it off for setarch -R; wine places the stack the same way every time.
 TEST_P(AddressText, IsTheSameOnTwoRunsWithoutRandomisation)
 {
   const Demo& demo = GetParam();
-  if (!programs.emulator.empty()) {
-    GTEST_SKIP() << "the emulator, not the kernel, places an emulated program's stack";
+  std::vector<std::string> command = command_for(demo);
+  if (programs.system == &linux_system) {
+    if (!programs.emulator.empty()) {
+      GTEST_SKIP() << "the emulator, not the kernel, places an emulated program's stack";
+    }
+    utsname machine{};
+    ASSERT_EQ(uname(&machine), 0) << std::strerror(errno);
+    command = {"setarch", machine.machine, "-R", *demo.program};
   }
-  utsname machine{};
-  ASSERT_EQ(uname(&machine), 0) << std::strerror(errno);
-  const std::vector<std::string> command{"setarch", machine.machine, "-R", *demo.program};
   const Outcome first = run(command, plain_launch, Output::file);
-  if (!first.exited || first.exit_status != 0) {
+  if (programs.system == &linux_system && (!first.exited || first.exit_status != 0)) {
     GTEST_SKIP() << "setarch -R cannot run here: " << first.err;
   }
   const Outcome second = run(command, plain_launch, Output::file);
-  EXPECT_EQ(first.out, demo.expected(address_in(demo, first.out)));
+  expect_lesson(demo, first.out);
   EXPECT_EQ(second.out, first.out);
 }
 
@@ -428,14 +528,24 @@ INSTANTIATE_TEST_SUITE_P(Demos, AddressText, testing::ValuesIn(demos),
 struct BrokenOutput {
   const char* name;
   Output output;
-  int error;
+  bool sigpipe_ignored;
+  // What the program must give as the reason on each system, in System's
+  // column order; nullptr where SIGPIPE must end it, silently, as it ends
+  // any Unix tool that writes to a pipe nobody reads.
+  const char* reasons[2];
 };
 
 const BrokenOutput broken_outputs[] = {
-    {"stdout_dev_full", Output::dev_full, ENOSPC},
-    {"stdout_closed", Output::closed, EBADF},
+    {"stdout_dev_full", Output::dev_full, false,
+     {"No space left on device", "No space left on device"}},
+    {"stdout_closed", Output::closed, false, {"Bad file descriptor", "Bad file descriptor"}},
     // A line-buffered write fails here long before the final flush.
-    {"stdout_hung_up_terminal", Output::hung_up_terminal, EIO},
+    {"stdout_hung_up_terminal", Output::hung_up_terminal, false,
+     {"Input/output error", "Invalid argument"}},
+    // Windows has no SIGPIPE: the write fails, however the program was started.
+    {"stdout_pipe_reader_gone", Output::pipe_reader_gone, false, {nullptr, "Invalid argument"}},
+    {"stdout_pipe_reader_gone_sigpipe_ignored", Output::pipe_reader_gone, true,
+     {"Broken pipe", "Invalid argument"}},
 };
 
 void PrintTo(const BrokenOutput& broken, std::ostream* out) { *out << broken.name; }
@@ -446,9 +556,18 @@ TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
 {
   const Demo& demo = std::get<0>(GetParam());
   const BrokenOutput& broken = std::get<1>(GetParam());
-  const Outcome outcome = run(command_for(demo), plain_launch, broken.output);
+  Launch launch = plain_launch;
+  launch.sigpipe_ignored = broken.sigpipe_ignored;
+  const Outcome outcome = run(command_for(demo), launch, broken.output);
+  const char* reason = broken.reasons[programs.system->reasons];
+  if (reason == nullptr) {
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_FALSE(outcome.exited);
+    EXPECT_EQ(outcome.signal, SIGPIPE) << strsignal(outcome.signal);
+    return;
+  }
   EXPECT_EQ(outcome.err,
-            std::string(demo.name) + ": write error: " + std::strerror(broken.error) + "\n");
+            as_written(std::string(demo.name) + ": write error: " + reason + "\n"));
   EXPECT_TRUE(outcome.exited);
   EXPECT_EQ(outcome.exit_status, 1);
 }
@@ -467,18 +586,23 @@ int main(int argc, char** argv)
 {
   testing::InitGoogleTest(&argc, argv);
   // Listing the cases, as CMake does to register them, needs no programs.
-  if (GTEST_FLAG_GET(list_tests)) {
+  if (testing::GTEST_FLAG(list_tests)) {
     return RUN_ALL_TESTS();
   }
-  if (argc < 4) {
+  const std::string system = argc >= 5 ? argv[4] : "";
+  if (system != linux_system.name && system != windows_system.name) {
     std::fprintf(stderr,
-                 "usage: %s [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES [EMULATOR...]\n",
+                 "usage: %s [gtest options] WRITE_DEMO READ_DEMO POINTER_BYTES linux|windows "
+                 "[EMULATOR...]\n",
                  argv[0]);
     return 2;
   }
   programs.write_demo = argv[1];
   programs.read_demo = argv[2];
   programs.pointer_bytes = std::stoul(argv[3]);
-  programs.emulator.assign(argv + 4, argv + argc);
+  programs.system = system == windows_system.name ? &windows_system : &linux_system;
+  programs.emulator.assign(argv + 5, argv + argc);
+  // The runner's own writes to a pipe whose reader is gone must fail, not end it.
+  std::signal(SIGPIPE, SIG_IGN);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,39 @@
+# Starts or stops the one wineserver that every Windows test shares, for a
+# wine prefix of the build folder's own (never the user's ~/.wine).
+#
+#   cmake -DACTION=start|stop -DWINE=wine -DWINESERVER=wineserver -DPREFIX=dir -P wine.cmake
+#
+# start: a persistent server, then the prefix made the first time (a few
+# seconds) or brought up to date. stop: the server ends, and with it any wine
+# process still running in the prefix.
+set(ENV{WINEPREFIX} "${PREFIX}")
+set(ENV{WINEDEBUG} -all)
+
+# run(COMMAND...): runs one wine tool. What wine starts in the background
+# keeps its standard streams open, so they go to files, never to pipes that
+# the caller would wait on.
+function(run)
+  set(log "${PREFIX}.log")
+  execute_process(
+    COMMAND ${ARGV}
+    INPUT_FILE /dev/null
+    OUTPUT_FILE "${log}"
+    ERROR_FILE "${log}"
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    file(READ "${log}" err)
+    message(FATAL_ERROR "${ARGV} (in ${PREFIX}) failed: ${result}\n${err}")
+  endif()
+endfunction()
+
+if(ACTION STREQUAL "start")
+  # A server left over from an interrupted run would not be persistent.
+  execute_process(COMMAND "${WINESERVER}" -k INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET)
+  file(MAKE_DIRECTORY "${PREFIX}")
+  run("${WINESERVER}" -p)
+  run("${WINE}" wineboot --init)
+elseif(ACTION STREQUAL "stop")
+  run("${WINESERVER}" -k)
+else()
+  message(FATAL_ERROR "usage: cmake -DACTION=start|stop -DWINE=... -DWINESERVER=... -DPREFIX=... -P wine.cmake")
+endif()
