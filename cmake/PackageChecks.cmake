@@ -2,9 +2,16 @@
 # settings in force.
 
 # A multi-configuration build packages what users run, whichever
-# configuration asked for the package; cpack builds it first.
-if(CPACK_BUILD_CONFIG)
+# configuration asked for the package, and builds it first.
+if(CPACK_BUILD_CONFIG AND NOT CPACK_BUILD_CONFIG STREQUAL "Release")
   set(CPACK_BUILD_CONFIG Release)
+  # The project's build folder: the first of its (folder, name, component,
+  # prefix).
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build "${build}" --config Release RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Building the Release programs to package failed: ${result}")
+  endif()
 endif()
 
 # Without dpkg-shlibdeps, CPack would write a package that declares no
