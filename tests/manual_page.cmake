@@ -2,6 +2,16 @@
 # or man gives about it.
 #
 #   cmake -DMAN=man -DPAGE=pointer_write_demo.1 -P manual_page.cmake
+#
+# The page is rendered as on an 80-column terminal, whatever the terminal,
+# locale and man settings of whoever runs the test: a narrower one makes groff
+# warn about lines it cannot break.
+foreach(variable IN ITEMS COLUMNS LINES MANOPT MANROFFOPT MANPAGER PAGER MAN_KEEP_FORMATTING MANSECT
+                          GROFF_SGR GROFF_NO_SGR LC_ALL LANGUAGE)
+  unset(ENV{${variable}})
+endforeach()
+set(ENV{MANWIDTH} 80)
+set(ENV{LANG} C.UTF-8)
 execute_process(
   COMMAND "${MAN}" --warnings -E UTF-8 -l "${PAGE}"
   OUTPUT_VARIABLE rendered

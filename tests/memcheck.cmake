@@ -1,8 +1,9 @@
 # Runs PROGRAM under valgrind's memcheck with its standard output sent to
-# OUTPUT, and fails on any memory error or leak, whatever the program's own
-# exit status.
+# OUTPUT, and fails on any memory error or leak. The program must also have
+# run to its end with the status it gives there (STATUS): a program that
+# never started has no memory errors either.
 #
-#   cmake -DVALGRIND=valgrind -DPROGRAM=path -DOUTPUT=/dev/null -P memcheck.cmake
+#   cmake -DVALGRIND=valgrind -DPROGRAM=path -DOUTPUT=/dev/null -DSTATUS=0 -P memcheck.cmake
 set(memcheck_failed 99)
 execute_process(
   COMMAND "${VALGRIND}" --tool=memcheck --error-exitcode=${memcheck_failed} --leak-check=full
@@ -10,6 +11,7 @@ execute_process(
   OUTPUT_FILE "${OUTPUT}"
   ERROR_VARIABLE report
   RESULT_VARIABLE result)
-if(result EQUAL memcheck_failed OR NOT result MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "memcheck found faults in ${PROGRAM} (exit ${result}):\n${report}")
+if(NOT result STREQUAL STATUS OR NOT report MATCHES "ERROR SUMMARY: 0 errors from 0 contexts"
+   OR NOT report MATCHES "All heap blocks were freed")
+  message(FATAL_ERROR "memcheck: ${PROGRAM} exited with ${result}, not ${STATUS}, or had faults:\n${report}")
 endif()

@@ -75,8 +75,8 @@ Programs programs;
 std::string as_written(const std::string& text)
 {
   std::string written;
-  for (const char c : text) {
-    written += c == '\n' ? programs.system->newline : std::string(1, c);
+  for (const char character : text) {
+    written += character == '\n' ? programs.system->newline : std::string(1, character);
   }
   return written;
 }
@@ -91,8 +91,8 @@ enum class Output { file, terminal, dev_full, closed, hung_up_terminal, pipe_rea
 struct Launch {
   const char* name;
   std::vector<std::string> args;
-  bool empty_environment = false;
   Input input = Input::dev_null;
+  bool empty_environment = false;
   // Adds the longest argument the programs' system accepts.
   bool longest_argument = false;
   // As some shells and test runners start a program.
@@ -426,14 +426,14 @@ const Launch ignored_inputs[] = {
     {"no_arguments", {}},
     {"several_arguments", {"one", "two", "three"}},
     {"empty_argument", {""}},
-    {"very_long_argument", {}, false, Input::dev_null, true},
+    {"very_long_argument", {}, Input::dev_null, false, true},
     {"format_directives", {"%x%n", "%s%s%s%p"}},
     {"bytes_not_utf8", {"\xff\xfe\xc0\x80"}},
-    {"empty_environment", {}, true},
-    {"stdin_closed", {}, false, Input::closed},
-    {"stdin_data_waiting", {}, false, Input::data_waiting},
-    {"stdin_silent_pipe", {}, false, Input::silent_pipe},
-    {"stdin_silent_terminal", {}, false, Input::silent_terminal},
+    {"empty_environment", {}, Input::dev_null, true},
+    {"stdin_closed", {}, Input::closed},
+    {"stdin_data_waiting", {}, Input::data_waiting},
+    {"stdin_silent_pipe", {}, Input::silent_pipe},
+    {"stdin_silent_terminal", {}, Input::silent_terminal},
 };
 
 struct Sink {
@@ -536,19 +536,41 @@ struct BrokenOutput {
 };
 
 const BrokenOutput broken_outputs[] = {
-    {"stdout_dev_full", Output::dev_full, false,
+    {"stdout_dev_full",
+     Output::dev_full,
+     false,
      {"No space left on device", "No space left on device"}},
     {"stdout_closed", Output::closed, false, {"Bad file descriptor", "Bad file descriptor"}},
     // A line-buffered write fails here long before the final flush.
-    {"stdout_hung_up_terminal", Output::hung_up_terminal, false,
+    {"stdout_hung_up_terminal",
+     Output::hung_up_terminal,
+     false,
      {"Input/output error", "Invalid argument"}},
     // Windows has no SIGPIPE: the write fails, however the program was started.
     {"stdout_pipe_reader_gone", Output::pipe_reader_gone, false, {nullptr, "Invalid argument"}},
-    {"stdout_pipe_reader_gone_sigpipe_ignored", Output::pipe_reader_gone, true,
+    {"stdout_pipe_reader_gone_sigpipe_ignored",
+     Output::pipe_reader_gone,
+     true,
      {"Broken pipe", "Invalid argument"}},
 };
 
 void PrintTo(const BrokenOutput& broken, std::ostream* out) { *out << broken.name; }
+
+// A Unix tool that writes to a pipe nobody reads ends by SIGPIPE, silently.
+void expect_ended_by_sigpipe(const Outcome& outcome)
+{
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_FALSE(outcome.exited);
+  EXPECT_EQ(outcome.signal, SIGPIPE) << strsignal(outcome.signal);
+}
+
+// Otherwise the program says why on one line of standard error, and fails.
+void expect_write_error(const Demo& demo, const Outcome& outcome, const char* reason)
+{
+  EXPECT_EQ(outcome.err, as_written(std::string(demo.name) + ": write error: " + reason + "\n"));
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.exit_status, 1);
+}
 
 class FailedWrite : public testing::TestWithParam<std::tuple<Demo, BrokenOutput>> {};
 
@@ -561,15 +583,10 @@ TEST_P(FailedWrite, IsReportedOnStderrWithStatusOne)
   const Outcome outcome = run(command_for(demo), launch, broken.output);
   const char* reason = broken.reasons[programs.system->reasons];
   if (reason == nullptr) {
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_FALSE(outcome.exited);
-    EXPECT_EQ(outcome.signal, SIGPIPE) << strsignal(outcome.signal);
-    return;
+    expect_ended_by_sigpipe(outcome);
+  } else {
+    expect_write_error(demo, outcome, reason);
   }
-  EXPECT_EQ(outcome.err,
-            as_written(std::string(demo.name) + ": write error: " + reason + "\n"));
-  EXPECT_TRUE(outcome.exited);
-  EXPECT_EQ(outcome.exit_status, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demos, FailedWrite,
