@@ -12,6 +12,16 @@ set(CPACK_STRIP_FILES ON)
 # Read by cpack as it makes each package: the checks that need its settings.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
 
+# The changelog is history, an entry written once for each version, newest
+# first: a version with no entry of its own would be described by the one
+# before it.
+file(STRINGS packaging/changelog newest LIMIT_COUNT 1)
+string(REPLACE "." "[.]" version_pattern ${PROJECT_VERSION})
+if(NOT newest MATCHES "^${PROJECT_NAME} \\(${version_pattern}\\) ")
+  message(FATAL_ERROR "The newest entry of packaging/changelog is '${newest}', "
+                      "not one for ${PROJECT_NAME} ${PROJECT_VERSION}: write its entry at the top.")
+endif()
+
 if(WIN32)
   # A folder to unzip anywhere: the programs in bin, the licence and the
   # manual pages beside it, all text with Windows line ends.
