@@ -24,3 +24,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
                         "apt-get install dpkg-dev")
   endif()
 endif()
+
+# A cross build's package finds the target's C library through a setting
+# that CMake 3.20 brought.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+   AND CMAKE_VERSION VERSION_LESS 3.20)
+  message(FATAL_ERROR "A cross-built Debian package needs CMake 3.20 or later.")
+endif()
