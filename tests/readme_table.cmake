@@ -1,0 +1,36 @@
+# The README's table of machines is written for readers, from the one list
+# in cmake/Targets.cmake; this keeps the two the same: every Debian row, in
+# order, with its triplet, its emulator (native for this machine's) and its
+# pointer width in bits.
+#
+#   cmake -DREADME=README.md -DTARGETS=cmake/Targets.cmake -DNATIVE=amd64 -P readme_table.cmake
+cmake_minimum_required(VERSION 3.16...3.25)
+include("${TARGETS}")
+file(STRINGS "${README}" rows REGEX "^\\| [a-z0-9]+ \\| [a-z0-9_]+-linux-[a-z0-9]+ \\|")
+set(written "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE " *\\| *" ";" cells "${row}")
+  list(GET cells 1 name)
+  list(GET cells 2 triplet)
+  list(GET cells 3 emulator)
+  list(GET cells 4 bits)
+  list(APPEND written "${name} ${triplet} ${emulator} ${bits}")
+endforeach()
+set(expected "")
+foreach(row IN LISTS DEBIAN_ARCHITECTURES)
+  string(REPLACE " " ";" row "${row}")
+  list(GET row 0 name)
+  list(GET row 1 triplet)
+  list(GET row 3 emulator)
+  list(GET row 4 bytes)
+  math(EXPR bits "${bytes} * 8")
+  if(name STREQUAL NATIVE)
+    set(emulator "(native)")
+  endif()
+  list(APPEND expected "${name} ${triplet} ${emulator} ${bits}")
+endforeach()
+if(NOT written STREQUAL expected)
+  string(REPLACE ";" "\n  " written "${written}")
+  string(REPLACE ";" "\n  " expected "${expected}")
+  message(FATAL_ERROR "${README}'s table of machines has rows\n  ${written}\nwhere ${TARGETS} has\n  ${expected}")
+endif()
