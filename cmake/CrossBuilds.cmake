@@ -71,6 +71,9 @@ foreach(name IN LISTS rows)
   elseif(NOT name STREQUAL POINTER_DEMOS_NATIVE_ARCH)
     list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/linux-cross.cmake
          -DCROSS_TRIPLET=${row_TRIPLET})
+  else()
+    # GCC, as for every other row, whatever this build's own compiler is.
+    list(APPEND args -DCMAKE_CXX_COMPILER=g++)
   endif()
   ExternalProject_Add(
     cross_${name}
