@@ -21,9 +21,9 @@ set(CMAKE_SYSTEM_NAME Windows)
 
 find_program(CROSS_CXX_COMPILER ${CROSS_TRIPLET}-g++)
 if(NOT CROSS_CXX_COMPILER)
-  string(REGEX MATCH "^[^-]+" cpu "${CROSS_TRIPLET}")
-  string(REPLACE "_" "-" cpu "${cpu}")
+  include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
+  compiler_package(${CROSS_TRIPLET} package)
   message(FATAL_ERROR "No ${CROSS_TRIPLET}-g++ was found. "
-                      "On Debian or Ubuntu install it with: apt-get install g++-mingw-w64-${cpu}")
+                      "On Debian or Ubuntu install it with: apt-get install ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${CROSS_CXX_COMPILER})
