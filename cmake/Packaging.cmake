@@ -94,9 +94,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # all, or another version of it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(CMAKE_CROSSCOMPILING)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libc.so.6 OUTPUT_VARIABLE libc
-                  OUTPUT_STRIP_TRAILING_WHITESPACE)
-  get_filename_component(libc_dir "${libc}" DIRECTORY)
+  c_library_dir(${CMAKE_CXX_COMPILER} libc_dir)
   get_filename_component(target_root "${libc_dir}/.." REALPATH)
   file(GLOB CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS LIST_DIRECTORIES true "${target_root}/lib*")
 endif()

@@ -112,6 +112,16 @@ function(package_files name var)
   endif()
 endfunction()
 
+# c_library_dir(COMPILER VAR): the folder of the C library that COMPILER
+# links against; for a cross compiler, its own under /usr/TRIPLET.
+function(c_library_dir compiler var)
+  execute_process(COMMAND ${compiler} -print-file-name=libc.so.6 OUTPUT_VARIABLE libc
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(dir "${libc}" DIRECTORY)
+  get_filename_component(dir "${dir}" REALPATH)
+  set(${var} ${dir} PARENT_SCOPE)
+endfunction()
+
 # compiler_package(TRIPLET VAR): the Debian package of a row's compiler.
 function(compiler_package triplet var)
   if(triplet MATCHES "^([^-]+)-w64-mingw32$")
