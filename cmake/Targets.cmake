@@ -58,13 +58,12 @@ function(target_row name prefix)
   set(${prefix}_POINTER_BYTES ${pointer_bytes} PARENT_SCOPE)
 endfunction()
 
-# target_names(VAR [DEBIAN|WINDOWS]): the names of the rows, of one table or both.
+# target_names(VAR [DEBIAN]): the names of the rows, of both tables or of the
+# Debian architectures alone.
 function(target_names var)
   set(tables DEBIAN_ARCHITECTURES WINDOWS_TARGETS)
   if(ARGV1 STREQUAL "DEBIAN")
     set(tables DEBIAN_ARCHITECTURES)
-  elseif(ARGV1 STREQUAL "WINDOWS")
-    set(tables WINDOWS_TARGETS)
   endif()
   set(names "")
   foreach(table IN LISTS tables)

@@ -1,7 +1,8 @@
 # Starts or stops the one wineserver that every Windows test shares, for a
 # wine prefix of the build folder's own (never the user's ~/.wine).
 #
-#   cmake -DACTION=start|stop -DWINE=wine -DWINESERVER=wineserver -DPREFIX=dir -P wine.cmake
+#   cmake -DACTION=start -DWINE=wine -DWINESERVER=wineserver -DPREFIX=dir -P wine.cmake
+#   cmake -DACTION=stop -DWINESERVER=wineserver -DPREFIX=dir -P wine.cmake
 #
 # start: a persistent server, then the prefix made the first time (a few
 # seconds) or brought up to date. stop: the server ends, and with it any wine
@@ -35,5 +36,5 @@ if(ACTION STREQUAL "start")
 elseif(ACTION STREQUAL "stop")
   run("${WINESERVER}" -k)
 else()
-  message(FATAL_ERROR "usage: cmake -DACTION=start|stop -DWINE=... -DWINESERVER=... -DPREFIX=... -P wine.cmake")
+  message(FATAL_ERROR "usage: cmake -DACTION=start|stop -DWINESERVER=... -DPREFIX=... [-DWINE=...] -P wine.cmake")
 endif()
