@@ -11,6 +11,7 @@
 # Each is a list of row names, or "all": for the first, every Debian
 # architecture but this machine's; for the second, every one.
 include(ExternalProject)
+include(MissingPackages)
 include(Targets)
 
 set(POINTER_DEMOS_CROSS_ARCHS "" CACHE STRING
@@ -45,22 +46,27 @@ if(CMAKE_BINARY_DIR MATCHES "#")
   message(FATAL_ERROR "Building for other rows (${rows}) needs a build folder whose path has no '#'.")
 endif()
 
-set(missing "")
 foreach(name IN LISTS rows)
   target_row(${name} row)
   if(NOT name STREQUAL POINTER_DEMOS_NATIVE_ARCH)
     find_program(CROSS_CXX_${name} ${row_TRIPLET}-g++)
     if(NOT CROSS_CXX_${name})
       compiler_package(${row_TRIPLET} package)
-      list(APPEND missing ${package})
+      missing_package(${package} "the ${name} programs")
     endif()
   endif()
 endforeach()
-if(missing)
-  list(JOIN missing " " missing)
-  message(FATAL_ERROR "Building for ${rows} needs cross compilers that were not found.\n"
-                      "On Debian or Ubuntu install them with: apt-get install ${missing}")
-endif()
+
+# A Debian package's dependency is what dpkg-shlibdeps works out.
+foreach(name IN LISTS POINTER_DEMOS_PACKAGE_ROWS)
+  target_row(${name} row)
+  if(row_SYSTEM STREQUAL "Linux")
+    find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(NOT DPKG_SHLIBDEPS)
+      missing_package(dpkg-dev "the Debian packages")
+    endif()
+  endif()
+endforeach()
 
 foreach(name IN LISTS rows)
   target_row(${name} row)

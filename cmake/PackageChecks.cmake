@@ -15,9 +15,13 @@ if(CPACK_BUILD_CONFIG AND NOT CPACK_BUILD_CONFIG STREQUAL "Release")
 endif()
 
 # Without dpkg-shlibdeps, CPack would write a package that declares no
-# dependency at all.
+# dependency at all. It is looked for as CPack looks for it, among the files
+# that can be executed: one that cannot is as good as missing.
 if(CPACK_GENERATOR STREQUAL "DEB")
+  cmake_policy(PUSH)
+  cmake_policy(SET CMP0109 NEW)
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  cmake_policy(POP)
   if(NOT DPKG_SHLIBDEPS)
     message(FATAL_ERROR "A Debian package needs dpkg-shlibdeps to work out what it depends on, "
                         "and it was not found. On Debian or Ubuntu install it with: "
