@@ -5,7 +5,8 @@
 # cross/NAME. They are ExternalProject sub-builds, which under Makefiles
 # share the parent's job server.
 #
-#   POINTER_DEMOS_CROSS_ARCHS    rows whose programs the tests run too
+#   POINTER_DEMOS_CROSS_ARCHS    rows whose programs the tests run too (and,
+#                                with the tests on, their Debug programs)
 #   POINTER_DEMOS_PACKAGE_ARCHS  rows whose packages go into packages/
 #
 # Each is a list of row names, or "all": for the first, every Debian
@@ -88,6 +89,18 @@ foreach(name IN LISTS rows)
     CMAKE_ARGS ${args}
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
+  # The tested rows' Debug programs too, in cross/NAME-debug, for the
+  # walkthroughs in the debugger.
+  if(BUILD_TESTING AND name IN_LIST POINTER_DEMOS_CROSS_ROWS)
+    list(TRANSFORM args REPLACE "^-DCMAKE_BUILD_TYPE=Release$" "-DCMAKE_BUILD_TYPE=Debug" OUTPUT_VARIABLE debug_args)
+    ExternalProject_Add(
+      cross_${name}_debug
+      SOURCE_DIR ${PROJECT_SOURCE_DIR}
+      BINARY_DIR ${CMAKE_BINARY_DIR}/cross/${name}-debug
+      CMAKE_ARGS ${debug_args}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND "")
+  endif()
   # The package is made as `--target package` makes it, then copied beside
   # the other rows' packages.
   if(name IN_LIST POINTER_DEMOS_PACKAGE_ROWS)

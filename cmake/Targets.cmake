@@ -3,30 +3,32 @@
 # A Debian architecture's row: its Debian name, the GNU triplet of its cross
 # compiler (package g++-TRIPLET), its multiarch tuple (what CMake finds as
 # CMAKE_LIBRARY_ARCHITECTURE), the qemu-user emulator that runs its programs
-# on another machine, and the width of its pointers in bytes.
+# on another machine, the width of its pointers in bytes, and its byte order
+# (little: the lowest address holds a number's least significant byte; big:
+# its most significant).
 set(DEBIAN_ARCHITECTURES
-    "amd64 x86_64-linux-gnu x86_64-linux-gnu qemu-x86_64 8"
-    "i386 i686-linux-gnu i386-linux-gnu qemu-i386 4"
-    "arm64 aarch64-linux-gnu aarch64-linux-gnu qemu-aarch64 8"
-    "armhf arm-linux-gnueabihf arm-linux-gnueabihf qemu-arm 4"
-    "armel arm-linux-gnueabi arm-linux-gnueabi qemu-arm 4"
-    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 qemu-mips64el 8"
-    "mipsel mipsel-linux-gnu mipsel-linux-gnu qemu-mipsel 4"
-    "ppc64el powerpc64le-linux-gnu powerpc64le-linux-gnu qemu-ppc64le 8"
-    "s390x s390x-linux-gnu s390x-linux-gnu qemu-s390x 8"
-    "riscv64 riscv64-linux-gnu riscv64-linux-gnu qemu-riscv64 8"
-    "powerpc powerpc-linux-gnu powerpc-linux-gnu qemu-ppc 4")
+    "amd64 x86_64-linux-gnu x86_64-linux-gnu qemu-x86_64 8 little"
+    "i386 i686-linux-gnu i386-linux-gnu qemu-i386 4 little"
+    "arm64 aarch64-linux-gnu aarch64-linux-gnu qemu-aarch64 8 little"
+    "armhf arm-linux-gnueabihf arm-linux-gnueabihf qemu-arm 4 little"
+    "armel arm-linux-gnueabi arm-linux-gnueabi qemu-arm 4 little"
+    "mips64el mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 qemu-mips64el 8 little"
+    "mipsel mipsel-linux-gnu mipsel-linux-gnu qemu-mipsel 4 little"
+    "ppc64el powerpc64le-linux-gnu powerpc64le-linux-gnu qemu-ppc64le 8 little"
+    "s390x s390x-linux-gnu s390x-linux-gnu qemu-s390x 8 big"
+    "riscv64 riscv64-linux-gnu riscv64-linux-gnu qemu-riscv64 8 little"
+    "powerpc powerpc-linux-gnu powerpc-linux-gnu qemu-ppc 4 big")
 
 # A Windows row: its name, the GNU triplet of its mingw-w64 compiler (package
-# g++-mingw-w64-CPU, with the CPU's "_" written "-"), and the width of its
-# pointers in bytes. wine runs both.
+# g++-mingw-w64-CPU, with the CPU's "_" written "-"), the width of its
+# pointers in bytes, and its byte order. wine runs both.
 set(WINDOWS_TARGETS
-    "win64 x86_64-w64-mingw32 8"
-    "win32 i686-w64-mingw32 4")
+    "win64 x86_64-w64-mingw32 8 little"
+    "win32 i686-w64-mingw32 4 little")
 
 # target_row(NAME PREFIX): sets PREFIX_SYSTEM (Linux or Windows),
-# PREFIX_TRIPLET, PREFIX_EMULATOR (the qemu-user program, or wine) and
-# PREFIX_POINTER_BYTES for the row called NAME.
+# PREFIX_TRIPLET, PREFIX_EMULATOR (the qemu-user program, or wine),
+# PREFIX_POINTER_BYTES and PREFIX_BYTE_ORDER for the row called NAME.
 function(target_row name prefix)
   foreach(row IN LISTS DEBIAN_ARCHITECTURES)
     string(REPLACE " " ";" row "${row}")
@@ -35,6 +37,7 @@ function(target_row name prefix)
       list(GET row 1 triplet)
       list(GET row 3 emulator)
       list(GET row 4 pointer_bytes)
+      list(GET row 5 byte_order)
       set(system Linux)
     endif()
   endforeach()
@@ -44,6 +47,7 @@ function(target_row name prefix)
     if(row_name STREQUAL name)
       list(GET row 1 triplet)
       list(GET row 2 pointer_bytes)
+      list(GET row 3 byte_order)
       set(emulator wine)
       set(system Windows)
     endif()
@@ -56,6 +60,7 @@ function(target_row name prefix)
   set(${prefix}_TRIPLET ${triplet} PARENT_SCOPE)
   set(${prefix}_EMULATOR ${emulator} PARENT_SCOPE)
   set(${prefix}_POINTER_BYTES ${pointer_bytes} PARENT_SCOPE)
+  set(${prefix}_BYTE_ORDER ${byte_order} PARENT_SCOPE)
 endfunction()
 
 # target_names(VAR [DEBIAN]): the names of the rows, of both tables or of the

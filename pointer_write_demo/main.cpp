@@ -1,10 +1,8 @@
 // Shows that a pointer holds the address of an integer, and that storing
 // through the pointer changes the integer itself.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 int main()
 {
@@ -26,7 +24,7 @@ int main()
 
   // The text waits in a buffer, so a failed write may only show up now.
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "pointer_write_demo: write error: %s\n", std::strerror(errno));
+    std::perror("pointer_write_demo: write error");
     return 1;
   }
   return 0;

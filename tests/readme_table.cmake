@@ -1,7 +1,7 @@
 # The README's table of machines is written for readers, from the one list
 # in cmake/Targets.cmake; this keeps the two the same: every Debian row, in
-# order, with its triplet, its emulator (native for this machine's) and its
-# pointer width in bits.
+# order, with its triplet, its emulator (native for this machine's), its
+# pointer width in bits and its byte order.
 #
 #   cmake -DREADME=README.md -DTARGETS=cmake/Targets.cmake -DNATIVE=amd64 -P readme_table.cmake
 cmake_minimum_required(VERSION 3.16...3.25)
@@ -14,7 +14,8 @@ foreach(row IN LISTS rows)
   list(GET cells 2 triplet)
   list(GET cells 3 emulator)
   list(GET cells 4 bits)
-  list(APPEND written "${name} ${triplet} ${emulator} ${bits}")
+  list(GET cells 5 order)
+  list(APPEND written "${name} ${triplet} ${emulator} ${bits} ${order}")
 endforeach()
 set(expected "")
 foreach(row IN LISTS DEBIAN_ARCHITECTURES)
@@ -23,11 +24,12 @@ foreach(row IN LISTS DEBIAN_ARCHITECTURES)
   list(GET row 1 triplet)
   list(GET row 3 emulator)
   list(GET row 4 bytes)
+  list(GET row 5 order)
   math(EXPR bits "${bytes} * 8")
   if(name STREQUAL NATIVE)
     set(emulator "(native)")
   endif()
-  list(APPEND expected "${name} ${triplet} ${emulator} ${bits}")
+  list(APPEND expected "${name} ${triplet} ${emulator} ${bits} ${order}")
 endforeach()
 if(NOT written STREQUAL expected)
   string(REPLACE ";" "\n  " written "${written}")
