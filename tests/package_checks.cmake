@@ -1,12 +1,14 @@
 # Checks one row's package as a whole, and unpacks it into UNPACKED for the
 # tests of its programs.
 #
-#   cmake -DPACKAGES=dir -DFILES=name.deb;name.tar.gz|name.zip -DARCH=row -DUNPACKED=dir -P package_checks.cmake
+#   cmake -DPACKAGES=dir -DFILES=name.deb;name.tar.gz|name.zip -DARCH=row -DNATIVE=row
+#         -DUNPACKED=dir -P package_checks.cmake
 #
 # A Debian package: lintian finds no error and no warning, with no overrides;
 # it is labelled for ARCH, as its file name says; it depends on ARCH's C
-# library, as dpkg-shlibdeps found it; and the .tar.gz beside it holds the same
-# files. A Windows zip: one folder, with the two programs in bin, the licence
+# library alone, as dpkg-shlibdeps found it: libc6 where ARCH is the NATIVE
+# row it is built on, else libc6:ARCH; and the .tar.gz beside it holds the
+# same files. A Windows zip: one folder, with the two programs in bin, the licence
 # and each manual page as plain text with Windows line ends, and nothing else.
 set(faults "")
 list(GET FILES 0 package)
@@ -90,8 +92,13 @@ else()
   endif()
   run("${DPKG_DEB}" --field "${package}" Depends)
   string(STRIP "${out}" depends)
-  if(NOT depends MATCHES "^libc6(:${ARCH})? \\(>= [0-9.]+\\)$")
-    list(APPEND faults "depends on '${depends}', not on ${ARCH}'s libc6")
+  if(ARCH STREQUAL NATIVE)
+    set(libc "libc6")
+  else()
+    set(libc "libc6:${ARCH}")
+  endif()
+  if(NOT depends MATCHES "^${libc} \\(>= [0-9.]+\\)$")
+    list(APPEND faults "depends on '${depends}', not on ${libc}")
   endif()
 
   run("${DPKG_DEB}" -x "${package}" "${UNPACKED}")
