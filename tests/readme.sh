@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# Reads README.md as a reader does, in a fresh copy of the source tree, and
+# fails where the page and the project disagree:
+#
+#   tests/readme.sh README.md SOURCE_DIR WORK_DIR
+#
+# It goes through the fenced blocks in order:
+#
+#   sh       commands a reader runs: each block runs in bash -e, in the copy,
+#            with a HOME of its own; a line that starts with apt-get needs
+#            root, and is left out.
+#   console  a terminal's transcript: each "$ command" runs on a terminal of
+#            its own (script), and what it writes must be what the page
+#            shows. Address digits may differ, but within one command's
+#            output the addresses keep their distances from each other. A
+#            line "..." stands for any lines.
+#   cpp      lines quoted from a lesson, which must stand there, in order.
+#   text     a picture, whose addresses must be those of the transcript
+#            before it.
+#
+# An HTML comment right before a fence says more of it: "needs: PROGRAM..."
+# leaves the block out where one of them is missing (a reader would install
+# it first), and ".ci/run runs this" leaves out a command that CI runs itself,
+# word for word, such as the one that runs this test. Whatever is left out is
+# said so on the output.
+set -euo pipefail
+
+readme=$(realpath "$1")
+source=$(realpath "$2")
+work=$3
+
+# Run by the README's own test command, which this runs in the copy.
+if [[ -n ${POINTER_DEMOS_README_TEST:-} ]]; then
+  echo "left out: the README test, inside the README test"
+  exit 0
+fi
+
+rm -rf "$work"
+mkdir -p "$work/tree" "$work/home"
+work=$(realpath "$work")
+tree=$work/tree
+tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$tree" -xf -
+
+export HOME=$work/home POINTER_DEMOS_README_TEST=1 TERM=dumb SHELL=/bin/bash
+unset MANPATH
+
+faults=0
+fault() {
+  echo "README.md:$block_line: $*" >&2
+  faults=$((faults + 1))
+}
+
+# addresses: the addresses on standard input, one a line: runs of five to
+# sixteen hex digits with a digit among them, without their 0x.
+addresses() {
+  perl -ne 'print "$2\n" while /(?<![0-9A-Za-z_])(0x)?((?=[0-9a-f]*[0-9])[0-9a-f]{5,16})(?![0-9A-Za-z_])/g'
+}
+
+# normal: standard input with what differs from run to run made alike: the
+# addresses, the process number, and where the copy of the tree is.
+normal() {
+  TREE=$tree perl -pe 's/\Q$ENV{TREE}\E/\/.../g;
+    s/process [0-9]+/process N/g;
+    s/(?<![0-9A-Za-z_])(0x)?(?=[0-9a-f]*[0-9])[0-9a-f]{5,16}(?![0-9A-Za-z_])/$1ADDRESS/g'
+}
+
+# missing NEEDS...: the first program that is not on PATH.
+missing() {
+  local program
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null; then
+      echo "$program"
+      return
+    fi
+  done
+}
+
+# run_sh FILE: runs one block's commands.
+run_sh() {
+  local script=$work/block-$block_line.run line
+  : >"$script"
+  while IFS= read -r line; do
+    if [[ $line =~ ^(sudo\ )?apt-get\  ]]; then
+      echo "left out (needs root): $line"
+    else
+      printf '%s\n' "$line" >>"$script"
+    fi
+  done <"$1"
+  if ! (cd "$tree" && bash -e -o pipefail "$script") >"$script.log" 2>&1 </dev/null; then
+    fault "these commands failed:"
+    cat "$script" "$script.log" >&2
+  fi
+}
+
+# on_terminal COMMAND: what COMMAND writes on a terminal, as the reader sees
+# it. Each command has a shell of its own, in which $? is the status of the
+# one before. The status of this one is left in $status.
+status=0
+on_terminal() {
+  local output=$work/terminal
+  set +e
+  (cd "$tree" && script -qec "(exit $status); $1" /dev/null </dev/null) >"$output" 2>&1
+  status=$?
+  set -e
+  tr -d '\r' <"$output" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g'
+}
+
+# run_console FILE: runs a transcript's commands, one after the other, and
+# compares what they write with the page. A command is what follows the first
+# "$ " of a line, up to a line that does not end in "\".
+run_console() {
+  local sample=$1 actual=$work/block-$block_line.actual line command="" continued=0
+  local -a lines
+  mapfile -t lines <"$sample"
+  : >"$actual"
+  for line in "${lines[@]}"; do
+    if ((continued)); then
+      command+=$'\n'$line
+    elif [[ $line == *'$ '* ]]; then
+      command=${line#*\$ }
+    else
+      continue
+    fi
+    if [[ $line == *\\ ]]; then
+      continued=1
+      continue
+    fi
+    continued=0
+    printf '$ %s\n' "$command" >>"$actual"
+    on_terminal "$command" >>"$actual"
+  done
+  # The prompt after the last command, where the page shows it.
+  local last=${lines[${#lines[@]} - 1]}
+  if [[ $last == *'$' && $last != *'$ '* ]]; then
+    printf '$' >>"$actual"
+  fi
+  if [[ -n $(tail -c 1 "$actual") ]]; then
+    echo >>"$actual"
+  fi
+  compare "$sample" "$actual"
+}
+
+# compare SAMPLE ACTUAL: the page's transcript against this machine's, line by
+# line, with "..." for any lines, and the addresses of each command's lines
+# at the same distances from each other on both.
+compare() {
+  local -a want got
+  mapfile -t want <"$1"
+  mapfile -t got <"$2"
+  local i=0 j=0 w g skipping=0
+  local -a pairs=()
+  while ((i < ${#want[@]})); do
+    w=${want[i]}
+    if [[ $w == "..." ]]; then
+      skipping=1
+      i=$((i + 1))
+      continue
+    fi
+    local found=0
+    while ((j < ${#got[@]})); do
+      g=${got[j]}
+      if [[ $(normal <<<"$w") == "$(normal <<<"$g")" ]]; then
+        found=1
+        break
+      fi
+      ((skipping)) || break
+      j=$((j + 1))
+    done
+    if ((!found)); then
+      fault "the page shows a line that is not there:"
+      printf '  %s\n' "$w" >&2
+      echo "what the commands wrote:" >&2
+      cat "$2" >&2
+      return
+    fi
+    pairs+=("$(printf '%s\n' "$w" | addresses | tr '\n' ' ')|$(printf '%s\n' "$g" | addresses | tr '\n' ' ')|$(command_of_line "$2" "$j")")
+    skipping=0
+    i=$((i + 1))
+    j=$((j + 1))
+  done
+  if ((j < ${#got[@]})) && ((!skipping)); then
+    fault "the commands wrote more than the page shows:"
+    cat "$2" >&2
+    return
+  fi
+  distances "${pairs[@]}"
+}
+
+# command_of_line FILE INDEX: which command wrote line INDEX of FILE, counting
+# the prompts before it.
+command_of_line() {
+  head -n $(($2 + 1)) "$1" | grep -c '\$ ' || true
+}
+
+# distances PAIR...: each "PAGE ADDRESSES|MACHINE ADDRESSES|COMMAND": within a
+# command, every address lies as far from the first as on the page.
+distances() {
+  local pair page machine owner p m
+  local -A base_page base_machine
+  for pair in "$@"; do
+    IFS='|' read -r page machine owner <<<"$pair"
+    read -ra p <<<"$page"
+    read -ra m <<<"$machine"
+    local k
+    for ((k = 0; k < ${#p[@]} && k < ${#m[@]}; k++)); do
+      if [[ -z ${base_page[$owner]:-} ]]; then
+        base_page[$owner]=${p[k]}
+        base_machine[$owner]=${m[k]}
+      fi
+      if (((16#${p[k]} - 16#${base_page[$owner]}) != (16#${m[k]} - 16#${base_machine[$owner]}))); then
+        fault "the page puts ${p[k]} $((16#${p[k]} - 16#${base_page[$owner]})) bytes from ${base_page[$owner]}, this machine ${m[k]} $((16#${m[k]} - 16#${base_machine[$owner]})) bytes from ${base_machine[$owner]}"
+      fi
+    done
+  done
+}
+
+# check_quote FILE: the lines stand, in this order, in one of the lessons.
+check_quote() {
+  local lesson want got
+  want=$(sed -E 's/^ +//' "$1")
+  for lesson in "$tree"/pointer_*/main.cpp; do
+    got=$(sed -E 's/^ +//' "$lesson")
+    # As one text: the quote's lines, one after the other, among the lesson's.
+    if [[ $'\n'$got$'\n' == *$'\n'"$want"$'\n'* ]]; then
+      return
+    fi
+  done
+  fault "these lines stand in no lesson:"
+  cat "$1" >&2
+}
+
+# check_picture FILE: every address the picture shows is one of a transcript
+# before it.
+check_picture() {
+  local address
+  for address in $(addresses <"$1"); do
+    if ! grep -q "$address" <<<"$samples"; then
+      fault "the picture shows $address, which the transcript before it does not"
+    fi
+  done
+}
+
+block_line=0
+fence=""
+needs=""
+by_ci=0
+number=0
+samples=""
+while IFS= read -r line || [[ -n $line ]]; do
+  number=$((number + 1))
+  if [[ -z $fence ]]; then
+    if [[ $line =~ ^\`\`\`([a-z]*)$ ]]; then
+      fence=${BASH_REMATCH[1]:-none}
+      block_line=$number
+      body=$work/block-$block_line.$fence.page
+      : >"$body"
+    elif [[ $line =~ ^'<!-- needs: '(.*)' -->'$ ]]; then
+      needs=${BASH_REMATCH[1]}
+    elif [[ $line == '<!-- .ci/run runs this -->' ]]; then
+      by_ci=1
+    elif [[ -n $line ]]; then
+      needs=""
+      by_ci=0
+    fi
+    continue
+  fi
+  if [[ $line != '```' ]]; then
+    printf '%s\n' "$line" >>"$body"
+    continue
+  fi
+
+  # A whole block has been read.
+  # shellcheck disable=SC2086 # one program a word
+  lacking=$(missing $needs)
+  if ((by_ci)); then
+    while IFS= read -r command; do
+      # A line of its own, or one in a subshell of its own.
+      if ! grep -qxF -e "$command" -e "($command)" "$source/.ci/run"; then
+        fault ".ci/run does not run: $command"
+      fi
+    done <"$body"
+    echo "left out (.ci/run runs it): README.md:$block_line"
+  elif [[ -n $lacking && $fence != cpp && $fence != text ]]; then
+    echo "left out (needs $lacking): README.md:$block_line"
+  else
+    case $fence in
+      sh) run_sh "$body" ;;
+      console)
+        run_console "$body"
+        samples+=$(cat "$body")$'\n'
+        ;;
+      cpp) check_quote "$body" ;;
+      text) check_picture "$body" ;;
+      bat) echo "left out (a Windows console): README.md:$block_line" ;;
+      *) fault "a block of '$fence', which this test cannot read" ;;
+    esac
+  fi
+  fence=""
+  needs=""
+  by_ci=0
+done <"$readme"
+
+if [[ -n $fence ]]; then
+  fault "the block is never closed"
+fi
+if ((faults > 0)); then
+  echo "$faults faults in README.md" >&2
+  exit 1
+fi
+echo "README.md holds, as written"
