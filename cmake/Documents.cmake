@@ -16,11 +16,15 @@ function(install_needing tool file)
                 \"apt-get install ${tool}, then configure again.\")")
 endfunction()
 
-# install_compressed(SOURCE DESTINATION): installs SOURCE into DESTINATION
-# compressed as Debian wants manual pages and changelogs (gzip -9n: best
-# compression, no name or time stamp inside).
+# install_compressed(SOURCE DESTINATION [NAME]): installs SOURCE into
+# DESTINATION compressed as Debian wants manual pages and changelogs (gzip -9n:
+# best compression, no name or time stamp inside), as NAME.gz (SOURCE's own
+# name if not given).
 function(install_compressed source destination)
   get_filename_component(name "${source}" NAME)
+  if(ARGC GREATER 2)
+    set(name ${ARGV2})
+  endif()
   set(filled ${CMAKE_BINARY_DIR}/${destination}/${name})
   configure_file(${source} ${filled} @ONLY)
   if(NOT GZIP)
@@ -34,25 +38,39 @@ function(install_compressed source destination)
   install(FILES ${filled}.gz DESTINATION ${destination})
 endfunction()
 
-# install_manual_page(SOURCE): a manual page where this system reads one. On
-# Windows, which has no man, that is plain text beside the programs' folder,
-# NAME.txt, with Windows line ends, for any text editor to open.
+# install_manual_page(SOURCE [LANGUAGE]): a manual page where this system
+# reads one, NAME.1 in English or NAME.LANGUAGE.1 translated. On Linux that is
+# man1, or LANGUAGE/man1 where man looks for a reader of that language. On
+# Windows, which has no man, it is plain text beside the programs' folder,
+# NAME.txt or NAME.LANGUAGE.txt, with Windows line ends, for any text editor
+# to open: ASCII in English, UTF-8 in another language.
 function(install_manual_page source)
+  get_filename_component(name "${source}" NAME)
+  string(REGEX REPLACE "[.].*" "" name "${name}")
+  set(language "${ARGV1}")
   if(NOT WIN32)
-    install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1)
+    if(language)
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/${language}/man1 ${name}.1)
+    else()
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
     return()
   endif()
-  get_filename_component(name "${source}" NAME_WE)
+  set(device -Tascii)
+  if(language)
+    set(name ${name}.${language})
+    set(device -Tutf8 -Kutf-8)
+  endif()
   set(filled ${CMAKE_BINARY_DIR}/manual/${name}.1)
   configure_file(${source} ${filled} @ONLY)
   if(NOT GROFF)
     install_needing(groff ${name}.txt)
     return()
   endif()
-  # ASCII with no overstriking: bold and underlines would show as stray
-  # characters outside a terminal.
+  # No overstriking: bold and underlines would show as stray characters
+  # outside a terminal.
   execute_process(
-    COMMAND ${GROFF} -man -Tascii -P-cbou ${filled}
+    COMMAND ${GROFF} -man ${device} -P-cbou ${filled}
     OUTPUT_VARIABLE text
     ERROR_VARIABLE warnings
     RESULT_VARIABLE result)

@@ -7,9 +7,11 @@
 # A Debian package: lintian finds no error and no warning, with no overrides;
 # it is labelled for ARCH, as its file name says; it depends on ARCH's C
 # library alone, as dpkg-shlibdeps found it: libc6 where ARCH is the NATIVE
-# row it is built on, else libc6:ARCH; and the .tar.gz beside it holds the
-# same files. A Windows zip: one folder, with the two programs in bin, the licence
-# and each manual page as plain text with Windows line ends, and nothing else.
+# row it is built on, else libc6:ARCH; it holds both manual pages in English
+# and in Portuguese; and the .tar.gz beside it holds the same files. A Windows
+# zip: one folder, with the two programs in bin, the licence and each manual
+# page, English and Portuguese, as plain text with Windows line ends (the
+# Portuguese in UTF-8), and nothing else.
 set(faults "")
 list(GET FILES 0 package)
 set(package ${PACKAGES}/${package})
@@ -44,13 +46,13 @@ if(package MATCHES "[.]zip$")
   endif()
   files_under("${UNPACKED}" found)
   set(expected LICENSE.txt bin/pointer_read_demo.exe bin/pointer_write_demo.exe pointer_read_demo.txt
-               pointer_write_demo.txt)
+               pointer_write_demo.txt pointer_read_demo.pt_BR.txt pointer_write_demo.pt_BR.txt)
   list(TRANSFORM expected PREPEND "${folder}/")
   list(SORT expected)
   if(NOT found STREQUAL expected)
     list(APPEND faults "holds ${found}, not ${expected}")
   endif()
-  foreach(page IN ITEMS pointer_write_demo pointer_read_demo)
+  foreach(page IN ITEMS pointer_write_demo pointer_read_demo pointer_write_demo.pt_BR pointer_read_demo.pt_BR)
     set(bytes "")
     if(EXISTS "${UNPACKED}/${folder}/${page}.txt")
       # As bytes: file(READ) would drop each carriage return.
@@ -62,10 +64,18 @@ if(package MATCHES "[.]zip$")
     list(LENGTH line_ends lines)
     list(LENGTH windows_line_ends windows_lines)
     # NAME, then the page's name and summary: text, with no backspace (08)
-    # that a terminal would use to embolden it.
+    # that a terminal would use to embolden it. The Portuguese page's NOME,
+    # and its DESCRIÇÃO in UTF-8.
     set(name_line " 0a 4e 41 4d 45 0d 0a( 20)+")
+    set(language_check TRUE)
+    if(page MATCHES "pt_BR")
+      set(name_line " 0a 4e 4f 4d 45 0d 0a( 20)+")
+      if(NOT bytes MATCHES " 44 45 53 43 52 49 c3 87 c3 83 4f 0d 0a")
+        set(language_check FALSE)
+      endif()
+    endif()
     if(lines EQUAL 0 OR NOT lines EQUAL windows_lines OR bytes MATCHES " 08"
-       OR NOT bytes MATCHES "${name_line} 70 6f 69 6e 74 65 72 5f")
+       OR NOT bytes MATCHES "${name_line} 70 6f 69 6e 74 65 72 5f" OR NOT language_check)
       list(APPEND faults "${page}.txt is not the manual page as plain text with Windows line ends")
     endif()
   endforeach()
@@ -112,6 +122,13 @@ else()
   if(NOT in_package STREQUAL in_archive)
     list(APPEND faults "${archive} holds ${in_archive}, the package ${in_package}")
   endif()
+  foreach(page IN ITEMS man1/pointer_write_demo.1.gz man1/pointer_read_demo.1.gz
+                        pt_BR/man1/pointer_write_demo.1.gz pt_BR/man1/pointer_read_demo.1.gz)
+    list(FIND in_package "usr/share/man/${page}" at)
+    if(at EQUAL -1)
+      list(APPEND faults "holds no usr/share/man/${page}")
+    endif()
+  endforeach()
 endif()
 
 if(faults)
