@@ -16,7 +16,7 @@ int main()
   std::printf("Cont. valor  %" PRIi32 " \n", valor);
   std::printf("Cont. *ptr %" PRIi32 " \n ", *ptr);
 
-  // valor is never assigned 45 by name: this store is the only one.
+  // The code never writes valor = 45: this store through ptr is what changes it.
   *ptr = 45;
 
   std::printf("Cont. valor  %" PRIi32 " \n", valor);

@@ -42,9 +42,9 @@ print sizeof(valor)
 # Which end of the number comes first is the machine's byte order.
 x/4xb &valor
 
-# Ask gdb to stop the program as soon as anything changes valor. The program
-# never assigns valor by name after its first line, yet gdb will stop: right
-# after the line that stores 45 through ptr, showing valor's old and new value.
+# Ask gdb to stop the program as soon as anything changes valor. The code
+# never writes valor = 45, yet gdb will stop: right after the line that
+# stores 45 through ptr, showing valor's old and new value.
 # (Under qemu-user, which has no hardware watchpoints, the tests watch
 # -location valor instead: the same four bytes, watched in software.)
 watch valor

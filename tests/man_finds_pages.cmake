@@ -5,8 +5,12 @@
 #
 #   cmake -DMAN=man -DBUILD=dir -DPREFIX=dir -DMANDIR=share/man -P man_finds_pages.cmake
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" OUTPUT_QUIET
-                RESULT_VARIABLE result)
+# Everything is in the one unnamed component; naming it makes the install list
+# its files in install_manifest_Unspecified.txt, and leaves the build's
+# install_manifest.txt to the reader's own install, which INSTALL.md removes
+# by it.
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" --component Unspecified
+                OUTPUT_QUIET RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} failed: ${result}")
 endif()

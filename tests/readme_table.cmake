@@ -1,9 +1,9 @@
-# The README's table of machines is written for readers, from the one list
+# INSTALL.md's table of machines is written for readers, from the one list
 # in cmake/Targets.cmake; this keeps the two the same: every Debian row, in
 # order, with its triplet, its emulator (native for this machine's), its
 # pointer width in bits and its byte order.
 #
-#   cmake -DREADME=README.md -DTARGETS=cmake/Targets.cmake -DNATIVE=amd64 -P readme_table.cmake
+#   cmake -DREADME=INSTALL.md -DTARGETS=cmake/Targets.cmake -DNATIVE=amd64 -P readme_table.cmake
 cmake_minimum_required(VERSION 3.16...3.25)
 include("${TARGETS}")
 file(STRINGS "${README}" rows REGEX "^\\| [a-z0-9]+ \\| [a-z0-9_]+-linux-[a-z0-9]+ \\|")
