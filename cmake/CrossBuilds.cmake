@@ -66,6 +66,11 @@ foreach(name IN LISTS POINTER_DEMOS_PACKAGE_ROWS)
     if(NOT DPKG_SHLIBDEPS)
       missing_package(dpkg-dev "the Debian packages")
     endif()
+    # CPack reads each program's kind with it.
+    find_program(FILE_PROGRAM file)
+    if(NOT FILE_PROGRAM)
+      missing_package(file "the Debian packages")
+    endif()
   endif()
 endforeach()
 

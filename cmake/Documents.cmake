@@ -9,6 +9,16 @@
 find_program(GZIP gzip)
 find_program(GROFF groff)
 
+# Every folder the project installs into, made with 0755 whatever the umask
+# (cmake/InstallFolders.cmake): the first install step, since this file is
+# included before the project installs anything.
+if(NOT WIN32)
+  set(install_folders ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_MANDIR}/man1
+                      ${CMAKE_INSTALL_MANDIR}/pt_BR/man1)
+  install(CODE "set(POINTER_DEMOS_INSTALL_FOLDERS \"${install_folders}\")")
+  install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallFolders.cmake)
+endif()
+
 # install_needing(TOOL FILE): installing FILE needs TOOL, which was not found.
 function(install_needing tool file)
   install(CODE "message(FATAL_ERROR \"Installing ${file} needs ${tool}, which was not found \"

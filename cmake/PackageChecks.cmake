@@ -15,17 +15,33 @@ if(CPACK_BUILD_CONFIG AND NOT CPACK_BUILD_CONFIG STREQUAL "Release")
 endif()
 
 # Without dpkg-shlibdeps, CPack would write a package that declares no
-# dependency at all. It is looked for as CPack looks for it, among the files
-# that can be executed: one that cannot is as good as missing.
+# dependency at all; without file, with which CPack tells the programs among
+# the files, it stops with a message that names no package. Each is looked
+# for as CPack looks for it: where CMake knows policy CMP0109 (3.19), among
+# the files that can be executed, so one that cannot is as good as missing.
 if(CPACK_GENERATOR STREQUAL "DEB")
   cmake_policy(PUSH)
-  cmake_policy(SET CMP0109 NEW)
+  if(POLICY CMP0109)
+    cmake_policy(SET CMP0109 NEW)
+  endif()
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  find_program(FILE_PROGRAM file)
   cmake_policy(POP)
+  set(missing "")
+  set(packages "")
   if(NOT DPKG_SHLIBDEPS)
-    message(FATAL_ERROR "A Debian package needs dpkg-shlibdeps to work out what it depends on, "
-                        "and it was not found. On Debian or Ubuntu install it with: "
-                        "apt-get install dpkg-dev")
+    list(APPEND missing "dpkg-shlibdeps (to work out what it depends on), of the package dpkg-dev")
+    list(APPEND packages dpkg-dev)
+  endif()
+  if(NOT FILE_PROGRAM)
+    list(APPEND missing "file (to tell the programs among its files), of the package file")
+    list(APPEND packages file)
+  endif()
+  if(missing)
+    list(JOIN missing " and " missing)
+    list(JOIN packages " " packages)
+    message(FATAL_ERROR "A Debian package needs what this machine lacks: ${missing}. "
+                        "On Debian or Ubuntu install it with: apt-get install ${packages}")
   endif()
 endif()
 

@@ -9,6 +9,10 @@
 # SANITIZED: the sanitizer runtimes are libraries of their own, so the
 # one-library check does not apply.
 
+# The headers are read as text, which binutils translates ("Tipo:" for
+# "Type:" under LANG=pt_BR.UTF-8): in the C locale, whatever the caller's.
+set(ENV{LC_ALL} C)
+
 function(read_elf option out)
   execute_process(
     COMMAND "${READELF}" -W ${option} "${PROGRAM}"

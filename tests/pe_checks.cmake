@@ -4,6 +4,10 @@
 # 64 bits wide) and whose data cannot run as code.
 #
 #   cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DPROGRAM=path.exe -DPOINTER_BYTES=8 -P pe_checks.cmake
+
+# The headers are read as text, which binutils translates ("Tipo:" for
+# "Type:" under LANG=pt_BR.UTF-8): in the C locale, whatever the caller's.
+set(ENV{LC_ALL} C)
 execute_process(
   COMMAND "${OBJDUMP}" -p "${PROGRAM}"
   OUTPUT_VARIABLE headers

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Reads README.md as a reader does, in a fresh copy of the source tree, and
-# fails where the page and the project disagree:
+# Reads the project's documents as a reader does, in a fresh copy of the
+# source tree, and fails where a page and the project disagree:
 #
-#   tests/readme.sh README.md SOURCE_DIR WORK_DIR
+#   tests/readme.sh SOURCE_DIR BUILD_DIR WORK_DIR DOCUMENT...
 #
-# It goes through the fenced blocks in order:
+# DOCUMENTs (README.md, INSTALL.md) are read from SOURCE_DIR in the order
+# given, all in the one copy, as a reader who goes on from one to the next.
+# BUILD_DIR is the build folder the test runs in, which is never copied.
+# It goes through each document's fenced blocks in order:
 #
 #   sh       commands a reader runs: each block runs in bash -e, in the copy,
 #            with a HOME of its own; a line that starts with apt-get needs
@@ -15,19 +18,40 @@
 #            output the addresses keep their distances from each other. A
 #            line "..." stands for any lines.
 #   cpp      lines quoted from a lesson, which must stand there, in order.
-#   text     a picture, whose addresses must be those of the transcript
-#            before it.
+#   text     a picture, whose addresses must be those of the transcripts
+#            before it; it rests on the transcript right before it, and is
+#            left out with it.
 #
-# An HTML comment right before a fence says more of it: "needs: PROGRAM..."
-# leaves the block out where one of them is missing (a reader would install
-# it first), and ".ci/run runs this" leaves out a command that CI runs itself,
-# word for word, such as the one that runs this test. Whatever is left out is
-# said so on the output.
+# HTML comments right before a fence, one a line and as many as it takes,
+# say more of it:
+#
+#   <!-- needs: PROGRAM... -->  left out where one of them is not on PATH (a
+#                               reader would install it first);
+#   <!-- on Debian 12 -->       left out but on that release (/etc/os-release),
+#                               for a sample that only it prints, such as a
+#                               package's dependency on its C library;
+#   <!-- .ci/run runs this -->  left out: a command that CI runs itself, word
+#                               for word, such as the one that runs this test.
+#
+# Whatever is left out is said so on the output.
+#
+# What it assumes of the machine: a writable temporary folder ($TMPDIR, or
+# /tmp where $TMPDIR's path is not plain); none of root, a locale, a umask,
+# the source's modes or path, the build folder's name or place. The pages show
+# the tools' English, so their commands run in the C locale whatever the
+# reader's (the lessons themselves print the same in every locale, which the
+# driver's tests hold in whatever locale they run).
 set -euo pipefail
 
-readme=$(realpath "$1")
-source=$(realpath "$2")
+# shellcheck source=tests/scratch_copy.sh
+. "$(dirname "$0")/scratch_copy.sh"
+in_own_process_group "$0" "$@"
+
+source=$(realpath "$1")
+build=$2
 work=$3
+shift 3
+documents=("$@")
 
 # Run by the README's own test command, which this runs in the copy.
 if [[ -n ${POINTER_DEMOS_README_TEST:-} ]]; then
@@ -35,18 +59,29 @@ if [[ -n ${POINTER_DEMOS_README_TEST:-} ]]; then
   exit 0
 fi
 
-rm -rf "$work"
-mkdir -p "$work/tree" "$work/home"
+# WORK_DIR keeps what the test read and ran, for a look after it. The reader's
+# copy and home are in a plain folder, as a reader who meets the limits of
+# their tools (plain_folder) works in one; the build folder's own path is
+# what the other tests are held to.
+remove_copy "$work"
+mkdir -p "$work"
 work=$(realpath "$work")
-tree=$work/tree
-tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$tree" -xf -
+reader=$(plain_folder readme)
+trap 'remove_copy "$reader"' EXIT
+tree=$reader/tree
+mkdir "$reader/home"
+copy_source "$source" "$build" "$tree"
 
-export HOME=$work/home POINTER_DEMOS_README_TEST=1 TERM=dumb SHELL=/bin/bash
-unset MANPATH
+export HOME=$reader/home POINTER_DEMOS_README_TEST=1 TERM=dumb SHELL=/bin/bash LANG=C
+unset MANPATH LC_ALL LANGUAGE "${!LC_@}"
+
+# The release this machine runs, as "ID VERSION_ID" (debian 12).
+# shellcheck source=/dev/null
+release=$( (. /etc/os-release 2>/dev/null && echo "${ID:-} ${VERSION_ID:-}") || true)
 
 faults=0
 fault() {
-  echo "README.md:$block_line: $*" >&2
+  echo "$document:$block_line: $*" >&2
   faults=$((faults + 1))
 }
 
@@ -77,7 +112,7 @@ missing() {
 
 # run_sh FILE: runs one block's commands.
 run_sh() {
-  local script=$work/block-$block_line.run line
+  local script=$stem.run line
   : >"$script"
   while IFS= read -r line; do
     if [[ $line =~ ^(sudo\ )?apt-get\  ]]; then
@@ -89,7 +124,17 @@ run_sh() {
   if ! (cd "$tree" && bash -e -o pipefail "$script") >"$script.log" 2>&1 </dev/null; then
     fault "these commands failed:"
     cat "$script" "$script.log" >&2
+    unmarked "$script.log"
   fi
+}
+
+# unmarked LOG: a program that a block runs and that is not on PATH, where
+# the block is not marked with it.
+unmarked() {
+  local program
+  while IFS= read -r program; do
+    fault "it runs $program, which is not on PATH here: mark the block <!-- needs: $program -->"
+  done < <(sed -nE 's/^(.*: )?([^ :]+): (command )?not found$/\2/p' "$1" | sort -u)
 }
 
 # on_terminal COMMAND: what COMMAND writes on a terminal, as the reader sees
@@ -109,7 +154,7 @@ on_terminal() {
 # compares what they write with the page. A command is what follows the first
 # "$ " of a line, up to a line that does not end in "\".
 run_console() {
-  local sample=$1 actual=$work/block-$block_line.actual line command="" continued=0
+  local sample=$1 actual=$stem.actual line command="" continued=0
   local -a lines
   mapfile -t lines <"$sample"
   : >"$actual"
@@ -138,6 +183,7 @@ run_console() {
     echo >>"$actual"
   fi
   compare "$sample" "$actual"
+  unmarked "$actual"
 }
 
 # compare SAMPLE ACTUAL: the page's transcript against this machine's, line by
@@ -240,71 +286,107 @@ check_picture() {
   done
 }
 
-block_line=0
-fence=""
-needs=""
-by_ci=0
-number=0
-samples=""
-while IFS= read -r line || [[ -n $line ]]; do
-  number=$((number + 1))
-  if [[ -z $fence ]]; then
-    if [[ $line =~ ^\`\`\`([a-z]*)$ ]]; then
-      fence=${BASH_REMATCH[1]:-none}
-      block_line=$number
-      body=$work/block-$block_line.$fence.page
-      : >"$body"
-    elif [[ $line =~ ^'<!-- needs: '(.*)' -->'$ ]]; then
-      needs=${BASH_REMATCH[1]}
-    elif [[ $line == '<!-- .ci/run runs this -->' ]]; then
-      by_ci=1
-    elif [[ -n $line ]]; then
-      needs=""
-      by_ci=0
-    fi
-    continue
+# left_out_by_release MARK: why a block marked "on MARK" (Debian 12) is left
+# out on this machine, or nothing where it runs here.
+left_out_by_release() {
+  local id version
+  read -r id version <<<"${1,,}"
+  if [[ $release != "$id $version" ]]; then
+    echo "shows $1 only, and this is ${release:-a system without /etc/os-release}"
   fi
-  if [[ $line != '```' ]]; then
-    printf '%s\n' "$line" >>"$body"
-    continue
-  fi
+}
 
-  # A whole block has been read.
-  # shellcheck disable=SC2086 # one program a word
-  lacking=$(missing $needs)
-  if ((by_ci)); then
-    while IFS= read -r command; do
-      # A line of its own, or one in a subshell of its own.
-      if ! grep -qxF -e "$command" -e "($command)" "$source/.ci/run"; then
-        fault ".ci/run does not run: $command"
+# read_document DOCUMENT: goes through one document's blocks.
+read_document() {
+  local line number=0 fence="" body needs="" on="" by_ci=0 lacking command
+  # Whether the transcript last read was left out: a picture rests on it.
+  local transcript_left_out=0
+  samples=""
+  status=0
+  while IFS= read -r line || [[ -n $line ]]; do
+    number=$((number + 1))
+    if [[ -z $fence ]]; then
+      if [[ $line =~ ^\`\`\`([a-z]*)$ ]]; then
+        fence=${BASH_REMATCH[1]:-none}
+        block_line=$number
+        stem=$work/${document//\//_}-$block_line
+        body=$stem.$fence.page
+        : >"$body"
+      elif [[ $line =~ ^'<!-- needs: '(.*)' -->'$ ]]; then
+        needs+=" ${BASH_REMATCH[1]}"
+      elif [[ $line =~ ^'<!-- on '(.*)' -->'$ ]]; then
+        on=${BASH_REMATCH[1]}
+      elif [[ $line == '<!-- .ci/run runs this -->' ]]; then
+        by_ci=1
+      elif [[ -n $line ]]; then
+        needs=""
+        on=""
+        by_ci=0
       fi
-    done <"$body"
-    echo "left out (.ci/run runs it): README.md:$block_line"
-  elif [[ -n $lacking && $fence != cpp && $fence != text ]]; then
-    echo "left out (needs $lacking): README.md:$block_line"
-  else
-    case $fence in
-      sh) run_sh "$body" ;;
-      console)
-        run_console "$body"
-        samples+=$(cat "$body")$'\n'
-        ;;
-      cpp) check_quote "$body" ;;
-      text) check_picture "$body" ;;
-      bat) echo "left out (a Windows console): README.md:$block_line" ;;
-      *) fault "a block of '$fence', which this test cannot read" ;;
-    esac
-  fi
-  fence=""
-  needs=""
-  by_ci=0
-done <"$readme"
+      continue
+    fi
+    if [[ $line != '```' ]]; then
+      printf '%s\n' "$line" >>"$body"
+      continue
+    fi
 
-if [[ -n $fence ]]; then
-  fault "the block is never closed"
-fi
+    # A whole block has been read.
+    # shellcheck disable=SC2086 # one program a word
+    lacking=$(missing $needs)
+    local left_out=""
+    if ((by_ci)); then
+      while IFS= read -r command; do
+        # A line of its own, or one in a subshell of its own.
+        if ! grep -qxF -e "$command" -e "($command)" "$source/.ci/run"; then
+          fault ".ci/run does not run: $command"
+        fi
+      done <"$body"
+      left_out=".ci/run runs it"
+    elif [[ -n $on && -n $(left_out_by_release "$on") ]]; then
+      left_out=$(left_out_by_release "$on")
+    elif [[ -n $lacking && $fence != cpp && $fence != text ]]; then
+      left_out="needs $lacking"
+    elif [[ $fence == text ]] && ((transcript_left_out)); then
+      left_out="rests on a block left out"
+    elif [[ $fence == bat ]]; then
+      left_out="a Windows console"
+    fi
+    if [[ -n $left_out ]]; then
+      echo "left out ($left_out): $document:$block_line"
+      if [[ $fence == console ]]; then
+        transcript_left_out=1
+      fi
+    else
+      case $fence in
+        sh) run_sh "$body" ;;
+        console)
+          run_console "$body"
+          samples+=$(cat "$body")$'\n'
+          transcript_left_out=0
+          ;;
+        cpp) check_quote "$body" ;;
+        text) check_picture "$body" ;;
+        *) fault "a block of '$fence', which this test cannot read" ;;
+      esac
+    fi
+    fence=""
+    needs=""
+    on=""
+    by_ci=0
+  done <"$source/$document"
+
+  if [[ -n $fence ]]; then
+    fault "the block is never closed"
+  fi
+}
+
+faults=0
+for document in "${documents[@]}"; do
+  block_line=0
+  read_document
+done
 if ((faults > 0)); then
-  echo "$faults faults in README.md" >&2
+  echo "$faults faults in ${documents[*]}" >&2
   exit 1
 fi
-echo "README.md holds, as written"
+echo "${documents[*]}: as written"

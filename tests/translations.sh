@@ -3,22 +3,33 @@
 # translations/pt_BR.po, as translations/po4a.cfg says, in a copy of the
 # source tree, and fails where they are not the committed ones:
 #
-#   tests/translations.sh SOURCE_DIR WORK_DIR
+#   tests/translations.sh SOURCE_DIR BUILD_DIR
 #
+# BUILD_DIR is the build folder the test runs in, which is never copied.
 # So an English sentence changed without its translation fails here: po4a
 # marks it fuzzy or untranslated, and writes the English in its place. Every
-# string must be translated, none fuzzy, and README.pt-BR.md must show
-# README.md's commands, samples and code exactly as they are, with the same
-# notes to the README test before them.
+# string must be translated, none fuzzy, and each translated Markdown
+# document (README.pt-BR.md, INSTALL.pt-BR.md) must show its original's
+# commands, samples and code exactly as they are, with the same notes to the
+# README test before them.
+#
+# What it assumes of the machine: a writable temporary folder ($TMPDIR, or
+# /tmp where $TMPDIR's path is not plain), none of root, a locale, a umask,
+# the source's modes or path, the build folder's name or place.
 set -euo pipefail
 
-source=$(realpath "$1")
-work=$2
+# shellcheck source=tests/scratch_copy.sh
+. "$(dirname "$0")/scratch_copy.sh"
+in_own_process_group "$0" "$@"
 
-rm -rf "$work"
-mkdir -p "$work"
-work=$(realpath "$work")
-tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$work" -xf -
+source=$(realpath "$1")
+build=$2
+
+# po4a hands msgmerge and diff the documents' paths unquoted, which a blank,
+# '#' or '$' in the source's path breaks: so it works in a plain folder.
+work=$(plain_folder translations)
+trap 'remove_copy "$work"' EXIT
+copy_source "$source" "$build" "$work"
 
 faults=0
 fault() {
@@ -27,14 +38,16 @@ fault() {
 }
 
 # The documents po4a writes: the paths after "pt_BR:" in its configuration.
-mapfile -t translated < <(grep -o 'pt_BR:[^ ]*' "$source/translations/po4a.cfg" | sed 's/^pt_BR://' |
+# (Not "add_pt_BR:", an addendum po4a reads.)
+mapfile -t translated < <(grep -oE '(^| )pt_BR:[^ ]+' "$source/translations/po4a.cfg" | sed -E 's/^ ?pt_BR://' |
   grep -v '[.]po$')
 for file in "${translated[@]}"; do
   rm -f "$work/$file"
 done
 # --keep 0: write each document however little of it is translated, so that
-# what is missing shows in the comparison below.
-if ! (cd "$work" && po4a --keep 0 translations/po4a.cfg) >"$work/po4a.log" 2>&1; then
+# what is missing shows in the comparison below. In the C locale, as CI ran
+# the po4a that wrote the committed files, whatever the caller's locale.
+if ! (cd "$work" && LC_ALL=C po4a --keep 0 translations/po4a.cfg) >"$work/po4a.log" 2>&1; then
   fault "po4a failed:"
   cat "$work/po4a.log" >&2
 fi
@@ -53,18 +66,21 @@ if [[ ! $statistics =~ ^[0-9]+\ translated\ messages?\.$ ]]; then
   msgattrib --untranslated --no-obsolete "$work/translations/pt_BR.po" >&2 || true
 fi
 
-# what_runs README: the README's fenced blocks but its pictures, and the notes
-# before them, which are the same in every language.
+# what_runs DOCUMENT: a Markdown document's fenced blocks but its pictures,
+# and the notes before them, which are the same in every language.
 what_runs() {
   awk '/^```/ && !open { open = 1; keep = ($0 != "```text"); if (keep) print; next }
        /^```$/ && open { if (keep) print; open = 0; next }
        open && keep { print; next }
        !open && /^<!-- .* -->$/ { print }' "$1"
 }
-if ! diff -u <(what_runs "$source/README.md") <(what_runs "$source/README.pt-BR.md") >"$work/blocks.diff"; then
-  fault "README.pt-BR.md does not show README.md's commands, samples and code as they are:"
-  cat "$work/blocks.diff" >&2
-fi
+# Each Markdown original and its translation, as po4a.cfg pairs them.
+while read -r original translation; do
+  if ! diff -u <(what_runs "$source/$original") <(what_runs "$source/$translation") >"$work/blocks.diff"; then
+    fault "$translation does not show $original's commands, samples and code as they are:"
+    cat "$work/blocks.diff" >&2
+  fi
+done < <(sed -nE 's/^\[type: text\] ([^ ]+) pt_BR:([^ ]+) .*markdown.*/\1 \2/p' "$source/translations/po4a.cfg")
 
 if ((faults > 0)); then
   echo "$faults faults in the translations" >&2
