@@ -5,7 +5,7 @@
 #   g++-11 -std=c++20 -Wall -Wextra -Wpedantic -o pointer_write_demo pointer_write_demo/main.cpp
 #
 #   cmake -DCXX=g++-11 [-DFLAGS=--target=...] [-DWINDOWS=ON] -DNAME=name -DSOURCE=dir -DBUILD=dir
-#         [-DREADME=README.md] -P by_hand.cmake
+#         -DTABLE=INSTALL.md [-DSTRICT=ON] -P by_hand.cmake
 #
 # The newest standards go by two names, the final one and the one a compiler
 # knew before the standard was out (c++23 and c++2b, c++26 and c++2c): each
@@ -13,8 +13,9 @@
 # other. WINDOWS: the compiler builds for Windows with MinGW's headers, so
 # each lesson is also built as a new Visual Studio project would build it, with
 # the C runtime's deprecation warnings (the ones Visual Studio turns into
-# errors) on and as errors. README: where its table of compilers has a row
-# for NAME, the row lists exactly the standards built here.
+# errors) on and as errors. TABLE: the document whose table of compilers has
+# a row for NAME that lists exactly the standards built here. A compiler with
+# no row there fails under STRICT, and is only reported without it.
 file(REMOVE_RECURSE "${BUILD}")
 file(MAKE_DIRECTORY "${BUILD}")
 file(WRITE "${BUILD}/empty.cpp" "")
@@ -66,20 +67,25 @@ foreach(standard IN LISTS standards)
 endforeach()
 message(STATUS "${NAME}: ${standards}")
 
-if(README)
-  file(STRINGS "${README}" rows REGEX "^\\| `")
-  set(row "")
-  foreach(line IN LISTS rows)
-    string(FIND "${line}" "| `${NAME}` |" at)
-    if(at EQUAL 0)
-      set(row "${line}")
-    endif()
-  endforeach()
-  if(row)
-    string(REGEX MATCHALL "c\\+\\+[0-9a-z]+" written "${row}")
-    if(NOT written STREQUAL standards)
-      list(APPEND faults "${README} says ${NAME} builds the lessons under ${written}, where it does under ${standards}")
-    endif()
+file(STRINGS "${TABLE}" rows REGEX "^\\| `")
+set(row "")
+foreach(line IN LISTS rows)
+  string(FIND "${line}" "| `${NAME}` |" at)
+  if(at EQUAL 0)
+    set(row "${line}")
+  endif()
+endforeach()
+string(REPLACE ";" ", " listed "${standards}")
+set(missing_row "${TABLE}'s table of compilers has no row for ${NAME} (${CXX}), ")
+string(APPEND missing_row "which builds the lessons: | `${NAME}` | ${listed} |")
+if(NOT row AND STRICT)
+  list(APPEND faults "${missing_row}")
+elseif(NOT row)
+  message(WARNING "${missing_row}")
+else()
+  string(REGEX MATCHALL "c\\+\\+[0-9a-z]+" written "${row}")
+  if(NOT written STREQUAL standards)
+    list(APPEND faults "${TABLE} says ${NAME} builds the lessons under ${written}, where it does under ${standards}")
   endif()
 endif()
 
