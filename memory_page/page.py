@@ -1,0 +1,104 @@
+"""Writes the memory page: page.html with page.css, page.js and one recorded
+run put in place, as one file that opens from the disk and asks for nothing.
+
+The recorder imports it inside gdb's own Python, so it needs nothing but the
+standard library. For work on the page itself, it also makes a page from a
+trace saved as JSON:
+
+    python3 memory_page/page.py TRACE.json OUT.html
+"""
+
+import base64
+import hashlib
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The lines of page.html that page.py fills, each found exactly once.
+POLICY_LINE = '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'">'
+STYLE_LINE = '<link rel="stylesheet" href="page.css">'
+SCRIPT_LINE = '<script src="page.js"></script>'
+TRACE_LINE = '<script type="application/json" id="trace">null</script>'
+
+# Written as escapes, none of these can end the trace's <script> or open a
+# comment or another script inside it, whatever a learner's source or output
+# holds; U+2028 and U+2029 are escaped for any reader of the text as script.
+JSON_ESCAPES = {
+    "<": "\\u003c",
+    ">": "\\u003e",
+    "&": "\\u0026",
+    "\u2028": "\\u2028",
+    "\u2029": "\\u2029",
+}
+
+
+def read_source(name):
+    with open(os.path.join(HERE, name), encoding="utf-8") as source:
+        return source.read()
+
+
+def trace_json(trace):
+    text = json.dumps(trace, ensure_ascii=False, indent=1)
+    return re.sub("[<>&\u2028\u2029]", lambda found: JSON_ESCAPES[found.group()], text)
+
+
+def sha256_source(text):
+    digest = hashlib.sha256(text.encode("utf-8")).digest()
+    return "'sha256-" + base64.b64encode(digest).decode("ascii") + "'"
+
+
+def inline(tag, text):
+    # An inlined file that held its own end tag would end early, and one that
+    # opened a comment could make the parser run past its end: either way the
+    # browser would run something else than what the hash admits.
+    found = re.search("</" + tag + "|<!--", text, re.IGNORECASE)
+    if found:
+        raise ValueError(f"page.{'css' if tag == 'style' else 'js'} holds {found.group()}")
+    return f"<{tag}>{text}</{tag}>"
+
+
+def page_text(trace):
+    css = read_source("page.css")
+    js = read_source("page.js")
+    # Nothing but the page's own style and script, admitted by their hashes:
+    # no fetch, image, font, frame or form target of any kind.
+    policy = (
+        f"default-src 'none'; style-src {sha256_source(css)}; script-src {sha256_source(js)}; "
+        "base-uri 'none'; form-action 'none'"
+    )
+    filled = {
+        POLICY_LINE: f'<meta http-equiv="Content-Security-Policy" content="{policy}">',
+        STYLE_LINE: inline("style", css),
+        SCRIPT_LINE: inline("script", js),
+        TRACE_LINE: '<script type="application/json" id="trace">' + trace_json(trace) + "</script>",
+    }
+    template = read_source("page.html")
+    for line in filled:
+        if template.count(line) != 1:
+            raise ValueError(f"page.html must hold {line} exactly once")
+    # One pass, so that no filled-in text is searched again.
+    pattern = "|".join(re.escape(line) for line in filled)
+    return re.sub(pattern, lambda found: filled[found.group()], template)
+
+
+def write_page(trace, path):
+    text = page_text(trace)
+    with open(path, "w", encoding="utf-8", newline="\n") as page:
+        page.write(text)
+
+
+def main(arguments):
+    if len(arguments) != 2:
+        print("usage: page.py TRACE.json OUT.html", file=sys.stderr)
+        return 2
+    with open(arguments[0], encoding="utf-8") as saved:
+        trace = json.load(saved)
+    write_page(trace, arguments[1])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

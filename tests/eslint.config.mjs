@@ -1,0 +1,22 @@
+// ESLint's settings for the memory page's script. The tests copy this file
+// beside package.json into the build folder, where npm ci installs
+// @eslint/js, so that its import is found there.
+import js from "@eslint/js";
+
+export default [
+  js.configs.recommended,
+  {
+    files: ["**/*.js"],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: "script",
+      globals: { document: "readonly", navigator: "readonly", window: "readonly" },
+    },
+    rules: {
+      eqeqeq: "error",
+      "no-var": "error",
+      "prefer-const": "error",
+      strict: ["error", "global"],
+    },
+  },
+];
