@@ -62,6 +62,9 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     message(FATAL_ERROR " memory_pages needs tools that were not found. On Debian or Ubuntu: apt-get install ${missing}")
   endif()
 
+  # The recorder reads a line of gdb's text (show endian), and this script its
+  # errors: in the C locale, whatever the learner's.
+  set(ENV{LC_ALL} C)
   set(ENV{MEMORY_PAGE_OUTPUT} "${OUTPUT}")
   set(ENV{MEMORY_PAGE_ROW} "${ROW}")
   set(ENV{MEMORY_PAGE_REMAKE} "${REMAKE}")

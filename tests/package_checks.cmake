@@ -12,6 +12,9 @@
 # zip: one folder, with the two programs in bin, the licence and each manual
 # page, English and Portuguese, as plain text with Windows line ends (the
 # Portuguese in UTF-8), and nothing else.
+# lintian's and dpkg-deb's text is read below: in the C locale, whatever the
+# caller's.
+set(ENV{LC_ALL} C)
 set(faults "")
 list(GET FILES 0 package)
 set(package ${PACKAGES}/${package})

@@ -18,6 +18,9 @@
 # that connection is added to the learner's walkthrough, and under qemu-user,
 # which has no hardware watchpoints, the watchpoint on valor becomes a
 # software one on its four bytes.
+# gdb's text is read below: in the C locale, whatever the caller's (a
+# Brazilian lab's is pt_BR). The program prints the same in every locale.
+set(ENV{LC_ALL} C)
 foreach(path IN ITEMS PROGRAM WALKTHROUGH SOURCE)
   get_filename_component(${path} "${${path}}" ABSOLUTE)
 endforeach()
