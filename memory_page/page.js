@@ -1,13 +1,19 @@
-// Draws one recorded run of a lesson, a step at a time: the source with the
-// line that runs next, main's locals as boxes of bytes at their addresses,
-// an arrow from each pointer to what it points into, and the output so far.
+// Draws one recorded run of a program, a step at a time: the source with the
+// line that runs next, the memory of the run (every frame of the program's
+// own functions, the heap blocks it allocated, its static storage and the
+// string literals its pointers point at), each object a box of bytes at its
+// real address, arrays by element and structs by field, an arrow from each
+// pointer to what it points at, and what the program wrote and read so far.
+//
 // The run is the JSON of the element with id "trace"; memory_page/README.md
-// says what it holds. Nothing here asks the network for anything: the page's
+// says what it holds. Each object is described once, and each step says only
+// what changed: this file puts the memory of any step back together from
+// them. Nothing here asks the network for anything: the page's
 // Content-Security-Policy would refuse it.
 "use strict";
 
-// Every word the page shows, in each of its two languages. The keys of
-// the plain strings are the data-text attributes of page.html.
+// Every word the page shows, in each of its two languages. The keys of the
+// plain strings are the data-text attributes of page.html.
 const TEXT = {
   en: {
     switch_to: "Em português",
@@ -22,37 +28,133 @@ const TEXT = {
     source: "Source",
     legend_next: "runs next",
     legend_ran: "just ran",
-    memory: "main's memory",
-    memory_legend: "Higher addresses above. In each box, one cell per byte, lowest address first.",
+    memory: "Memory",
+    memory_legend:
+      "Higher addresses above. In each box, one cell per byte, lowest address first; " +
+      "the bytes the last step changed have a thick border.",
+    regions: {
+      stack: "The stack: a frame for each function call",
+      heap: "The heap: blocks the program allocated",
+      static: "Static storage: globals and static variables",
+      literal: "Read-only data: string literals",
+    },
+    fold_open: "fold",
+    fold_closed: "unfold",
+    frame: (name, line) => (line ? `${name}, called on line ${line}` : name),
+    deeper: (depth) => `The calls go deeper than the ${depth} frames drawn (memstep --depth).`,
     type: "type",
     size: "size",
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "address",
     value: "value",
-    not_set: "not set yet",
+    kinds: { parameter: "parameter", static: "static", global: "global", reference: "reference" },
+    block_title: (size, by, line) =>
+      `a block of ${size === 1 ? "1 byte" : size + " bytes"} from ${by}` + (line ? `, line ${line}` : ""),
+    a_block: (size) => `a block of ${size} bytes`,
+    literal_title: (text) => `the string literal ${text}`,
+    freed: (line) => `freed on line ${line}: its bytes belong to the allocator again`,
+    freed_short: "freed",
+    no_value: "no value yet",
+    no_value_note: "The program has not stored into it yet: its bytes are leftovers, whatever was there before.",
+    unknown_value: "cannot tell",
+    unknown_note:
+      "Declared without a value; this page cannot tell whether the program has stored into it yet " +
+      "(a store of the very bytes that were there leaves no trace here), so its bytes may be leftovers.",
+    before_value: "not declared yet",
+    before_note: (line) => `Its declaration, on line ${line}, has not run yet: its bytes are leftovers.`,
+    partly: "Some of its parts hold values, some not yet.",
+    register: "kept in a register, not in memory",
+    optimized_out: "optimised out: the compiler kept no value of it here",
+    reference_of: (name, target) => `${name} is another name for ${target}: what the program does to ${name}, it does to ${target}.`,
+    reference_unset: (name) => `${name} refers to nothing yet: its declaration has not run.`,
     cells: (name) => `bytes of ${name}, lowest address first`,
     changed: "changed by the last step",
-    gap: (n) => (n === 1 ? "1 byte that holds no local" : `${n} bytes that hold no local`),
+    stored_same: "stored by the last step, with the bytes it already held",
+    leftover: "leftover",
+    terminator: "the terminating '\\0'",
+    gap: (n) => (n === 1 ? "1 byte that holds no variable" : `${n} bytes that hold no variable`),
+    more_elements: (n, first, last) => `${n} more elements, ${first} to ${last}: show them`,
+    fewer_elements: "show fewer elements",
+    vector: (size, capacity) => `${size} element${size === 1 ? "" : "s"}, room for ${capacity}`,
+    vector_parts: ["start", "end of the elements", "end of the room"],
+    string: (text) => `the text ${text}`,
+    string_parts: ["pointer to the text", "length", "the string's own room"],
+    not_in_use: "not in use",
+    library_blocks: (n, size) =>
+      `The C library's own ${n === 1 ? "block" : n + " blocks"} (${size} bytes): its buffers for output and input, not the program's`,
     little: "This machine keeps the least significant byte first, at the lowest address (little-endian).",
     big: "This machine keeps the most significant byte first, at the lowest address (big-endian).",
-    points_at: (p, t, address, width, order) =>
-      `${p}'s ${width} cells are ${t}'s address, ${address}, in this machine's width ` +
-      `(${width} bytes) and byte order: ${order} byte first. The arrow goes from ${p} to ${t}.`,
-    points_into: (p, t, address, offset, width, order) =>
-      `${p}'s ${width} cells are the address ${address}, ${offset} bytes into ${t}, in this ` +
-      `machine's width (${width} bytes) and byte order: ${order} byte first. The arrow goes from ${p} to ${t}.`,
-    points_elsewhere: (p, address) => `${p} holds the address ${address}, which is in none of main's locals.`,
-    pointer_not_set: (p) => `${p} is not set yet, so it points nowhere.`,
+    width: (n, order) =>
+      `A pointer here is ${n} bytes, the ${order} byte first: its cells are the address it holds.`,
     least: "least significant",
     most: "most significant",
+    null_value: "null",
+    pointer_to: (p, t, a) => `${p} holds the address of ${t}, ${a}. The arrow goes from ${p} to ${t}.`,
+    pointer_into: (p, n, t, a) =>
+      `${p} holds the address ${a}, ${n} byte${n === 1 ? "" : "s"} after the start of ${t}.`,
+    pointer_past_end: (p, t, count) =>
+      `${p} holds the address just past the end of ${t}: there is no element there (${t} has ${count}), ` +
+      `and *${p} would use memory that is not ${t}'s.`,
+    pointer_past_end_other: (p, t, count, o) =>
+      `${p} holds the address just past the end of ${t}, where ${o} lies: it is no element of ${t} (which has ${count}).`,
+    pointer_freed: (p, line) =>
+      `${p} is dangling: it holds an address in a block freed on line ${line}; *${p} would use memory the program gave back.`,
+    pointer_returned: (p, t, f) =>
+      `${p} is dangling: it holds the address of ${t}, a variable of ${f}, which has returned; that memory is no longer ${t}'s.`,
+    pointer_out_of_scope: (p, t) =>
+      `${p} holds the address of ${t}, whose block has ended: ${t} no longer exists.`,
+    pointer_null: (p) => `${p} is null: it points at nothing, and *${p} would be an error.`,
+    pointer_code: (p) => `${p} holds the address of a function's code.`,
+    pointer_library: (p) => `${p} holds an address in one of the C library's own blocks.`,
+    pointer_elsewhere: (p, a) => `${p} holds the address ${a}, which is in none of the boxes drawn.`,
+    pointer_leftover: (p) =>
+      `${p} holds leftover bytes, not an address the program stored: it may point anywhere, so no arrow is drawn.`,
+    pointer_unknown: (p, a) =>
+      `This page cannot tell whether the program has stored into ${p} yet: if not, its bytes (${a}) are leftovers ` +
+      `and it may point anywhere, so no arrow is drawn.`,
+    vector_holds: (v, n, c) =>
+      `${v} keeps its ${n} element${n === 1 ? "" : "s"} in a block on the heap, with room for ${c}.`,
+    vector_empty: (v) => `${v} is empty: it has no block yet.`,
+    string_holds: (s, text, own) =>
+      `${s} holds the text ${text}` + (own ? ", in its own bytes." : ", in a block on the heap."),
+    unset_read: (line, name) =>
+      `Line ${line} read ${name} before the program stored into it: what it read are leftover bytes.`,
+    leaks: (list) => `Blocks never freed: ${list}.`,
     start: (line) => `Nothing has run yet; line ${line} runs next.`,
     ran: (line) => `Line ${line} ran.`,
     runs_next: (line) => `Line ${line} runs next.`,
-    returned: (status) => `main has returned, and the program ended with status ${status}.`,
-    changed_locals: (names) => `Bytes changed: ${names}.`,
+    called: (name) => `${name} is called.`,
+    returns: (name) => `${name} returns.`,
+    changed_objects: (names) => `Bytes changed: ${names}.`,
     step: (n, m) => `Step ${n} of ${m}.`,
+    ended_exit: (status) => `The program ended with status ${status}${status === 0 ? "." : ": not 0, which says it failed."}`,
+    ended_signal: (name, meaning, line) =>
+      `On line ${line}, the signal ${name} ended the program: ${meaning}.`,
+    ended_exception: (name, meaning, line) =>
+      `On line ${line}, Windows stopped the program with the exception ${name}: ${meaning}.`,
+    at_address: (a) => ` (at the address ${a})`,
+    meanings: {
+      SIGSEGV: "the program used memory it may not use",
+      SIGBUS: "the program used an address the machine cannot reach",
+      SIGFPE: "an arithmetic error, such as a division by zero",
+      SIGABRT: "the program stopped itself: abort, a failed assert, or a check of the C library",
+      SIGILL: "the machine met an instruction it cannot run",
+      ACCESS_VIOLATION: "the program used memory it may not use",
+      INT_DIVIDE_BY_ZERO: "a division by zero",
+      other: "a signal the program did not handle",
+    },
+    limit_steps: (n) =>
+      `The recording stopped here, at its limit of ${n} steps (memstep --steps): ` +
+      "a loop that runs long, or never ends, often reaches it.",
+    limit_line: (line, s) =>
+      `Line ${line} did not end within ${s} s, so the recording stopped there (memstep --line-time): ` +
+      "a loop that never ends, or a program that waits for input it was not given (memstep --input), does that.",
+    limit_total: (s) =>
+      `The recording stopped after ${s} s in all (memstep --time): a program that runs long, or waits for input, does that.`,
     output: "Output so far",
     output_empty: "Nothing written yet.",
+    output_cut: "The output was cut: it was too long to keep whole.",
+    input_legend: "What the program read from its input is shown as a terminal echoes it, underlined.",
     wine_note:
       "This run was under wine, so the output's timing is wine's: " +
       "a real Windows console may hold a pipe's output until the end.",
@@ -60,7 +162,7 @@ const TEXT = {
     row: "row of the table of machines",
     architecture: "architecture",
     system: "system",
-    pointer_bytes: "pointer width",
+    pointer_bytes: "pointer size",
     byte_order: "byte order",
     compiler: "compiler",
     runner: "run by",
@@ -71,7 +173,7 @@ const TEXT = {
     native: "natively, on this machine",
     "qemu-user": "qemu-user, which emulates the machine",
     wine: "wine, which runs Windows programs",
-    remake: "To make this page again:",
+    remake: "This page was made with:",
     no_trace: "This page holds no recorded run.",
   },
   "pt-BR": {
@@ -85,41 +187,141 @@ const TEXT = {
     counter: (n, m) => `passo ${n} de ${m}`,
     keys: "Teclas: ← → Home End",
     source: "Código-fonte",
-    legend_next: "é executada a seguir",
+    legend_next: "é a próxima a ser executada",
     legend_ran: "acabou de ser executada",
-    memory: "A memória de main",
+    memory: "Memória",
     memory_legend:
-      "Endereços mais altos acima. Em cada caixa, uma célula por byte, do endereço mais baixo ao mais alto.",
+      "Endereços mais altos acima. Em cada caixa, uma célula por byte, do endereço mais baixo ao mais alto; " +
+      "os bytes que o último passo mudou têm a borda grossa.",
+    regions: {
+      stack: "A pilha: um quadro para cada chamada de função",
+      heap: "O heap: blocos que o programa alocou",
+      static: "Memória estática: variáveis globais e estáticas",
+      literal: "Dados somente leitura: literais de string",
+    },
+    fold_open: "recolher",
+    fold_closed: "expandir",
+    frame: (name, line) => (line ? `${name}, chamada na linha ${line}` : name),
+    deeper: (depth) => `As chamadas vão além dos ${depth} quadros desenhados (memstep --depth).`,
     type: "tipo",
     size: "tamanho",
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "endereço",
-    value: "conteúdo",
-    not_set: "ainda não definido",
+    value: "valor",
+    kinds: { parameter: "parâmetro", static: "estática", global: "global", reference: "referência" },
+    block_title: (size, by, line) =>
+      `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? `, linha ${line}` : ""),
+    a_block: (size) => `um bloco de ${size} bytes`,
+    literal_title: (text) => `o literal de string ${text}`,
+    freed: (line) => `liberado na linha ${line}: seus bytes voltaram para o alocador`,
+    freed_short: "liberado",
+    no_value: "ainda não inicializada",
+    no_value_note:
+      "O programa ainda não guardou nada nela: seus bytes são resíduos, o que havia antes naquela memória.",
+    unknown_value: "não é possível saber",
+    unknown_note:
+      "Declarada sem valor; esta página não consegue saber se o programa já guardou algo nela " +
+      "(guardar exatamente os bytes que já estavam lá não deixa rastro aqui), então seus bytes podem ser resíduos.",
+    before_value: "ainda não declarada",
+    before_note: (line) => `A declaração dela, na linha ${line}, ainda não foi executada: seus bytes são resíduos.`,
+    partly: "Algumas partes já têm valor, outras ainda não.",
+    register: "guardada num registrador, não na memória",
+    optimized_out: "eliminada pela otimização: o compilador não guardou o valor dela aqui",
+    reference_of: (name, target) =>
+      `${name} é outro nome para ${target}: o que o programa faz com ${name}, faz com ${target}.`,
+    reference_unset: (name) => `${name} ainda não se refere a nada: a declaração dela não foi executada.`,
     cells: (name) => `bytes de ${name}, do endereço mais baixo ao mais alto`,
     changed: "mudou no último passo",
-    gap: (n) => (n === 1 ? "1 byte que não guarda variável local" : `${n} bytes que não guardam variável local`),
+    stored_same: "gravado no último passo, com os mesmos bytes que já tinha",
+    leftover: "resíduo",
+    terminator: "o '\\0' que termina a string",
+    gap: (n) => (n === 1 ? "1 byte que não pertence a nenhuma variável" : `${n} bytes que não pertencem a nenhuma variável`),
+    more_elements: (n, first, last) => `mais ${n} elementos, de ${first} a ${last}: mostrar`,
+    fewer_elements: "mostrar menos elementos",
+    vector: (size, capacity) => `${size} elemento${size === 1 ? "" : "s"}, espaço para ${capacity}`,
+    vector_parts: ["início", "fim dos elementos", "fim do espaço"],
+    string: (text) => `o texto ${text}`,
+    string_parts: ["ponteiro para o texto", "comprimento", "espaço próprio da string"],
+    not_in_use: "não está em uso",
+    library_blocks: (n, size) =>
+      `${n === 1 ? "O bloco" : "Os " + n + " blocos"} da própria biblioteca C (${size} bytes): ` +
+      "os buffers dela para a saída e a entrada, não do programa",
     little: "Esta máquina guarda primeiro o byte menos significativo, no endereço mais baixo (little-endian).",
     big: "Esta máquina guarda primeiro o byte mais significativo, no endereço mais baixo (big-endian).",
-    points_at: (p, t, address, width, order) =>
-      `As ${width} células de ${p} são o endereço de ${t}, ${address}, na largura (${width} bytes) ` +
-      `e na ordem dos bytes desta máquina: o byte ${order} primeiro. A seta vai de ${p} a ${t}.`,
-    points_into: (p, t, address, offset, width, order) =>
-      `As ${width} células de ${p} são o endereço ${address}, ${offset} bytes dentro de ${t}, na largura ` +
-      `(${width} bytes) e na ordem dos bytes desta máquina: o byte ${order} primeiro. A seta vai de ${p} a ${t}.`,
-    points_elsewhere: (p, address) =>
-      `${p} guarda o endereço ${address}, que não está em nenhuma variável local de main.`,
-    pointer_not_set: (p) => `${p} ainda não foi definido, então não aponta para lugar nenhum.`,
+    width: (n, order) =>
+      `Aqui um ponteiro tem ${n} bytes, o byte ${order} primeiro: as células dele são o endereço que ele guarda.`,
     least: "menos significativo",
     most: "mais significativo",
-    start: (line) => `Nada foi executado ainda; a linha ${line} é executada a seguir.`,
+    null_value: "nulo",
+    pointer_to: (p, t, a) => `${p} guarda o endereço de ${t}, ${a}. A seta vai de ${p} até ${t}.`,
+    pointer_into: (p, n, t, a) =>
+      `${p} guarda o endereço ${a}, que fica ${n} byte${n === 1 ? "" : "s"} depois do início de ${t}.`,
+    pointer_past_end: (p, t, count) =>
+      `${p} guarda o endereço logo depois do fim de ${t}: ali não há elemento (${t} tem ${count}), ` +
+      `e *${p} usaria memória que não é de ${t}.`,
+    pointer_past_end_other: (p, t, count, o) =>
+      `${p} guarda o endereço logo depois do fim de ${t}, onde fica ${o}: não é um elemento de ${t} (que tem ${count}).`,
+    pointer_freed: (p, line) =>
+      `${p} é um ponteiro pendente: guarda um endereço num bloco liberado na linha ${line}; ` +
+      `*${p} usaria memória que o programa já devolveu.`,
+    pointer_returned: (p, t, f) =>
+      `${p} é um ponteiro pendente: guarda o endereço de ${t}, uma variável de ${f}, que já retornou; ` +
+      `aquela memória não é mais de ${t}.`,
+    pointer_out_of_scope: (p, t) => `${p} guarda o endereço de ${t}, cujo bloco já terminou: ${t} não existe mais.`,
+    pointer_null: (p) => `${p} é nulo: não aponta para nada, e *${p} seria um erro.`,
+    pointer_code: (p) => `${p} guarda o endereço do código de uma função.`,
+    pointer_library: (p) => `${p} guarda um endereço num dos blocos da própria biblioteca C.`,
+    pointer_elsewhere: (p, a) => `${p} guarda o endereço ${a}, que não está em nenhuma das caixas desenhadas.`,
+    pointer_leftover: (p) =>
+      `${p} guarda bytes residuais, não um endereço que o programa gravou: pode apontar para qualquer lugar, ` +
+      "então nenhuma seta é desenhada.",
+    pointer_unknown: (p, a) =>
+      `Esta página não consegue saber se o programa já gravou algo em ${p}: se não gravou, seus bytes (${a}) são ` +
+      "resíduos e ele pode apontar para qualquer lugar, então nenhuma seta é desenhada.",
+    vector_holds: (v, n, c) =>
+      `${v} guarda seus ${n} elemento${n === 1 ? "" : "s"} num bloco no heap, com espaço para ${c}.`,
+    vector_empty: (v) => `${v} está vazio: ainda não tem bloco.`,
+    string_holds: (s, text, own) =>
+      `${s} guarda o texto ${text}` + (own ? ", nos próprios bytes." : ", num bloco no heap."),
+    unset_read: (line, name) =>
+      `A linha ${line} leu ${name} antes de o programa guardar algo nela: o que ela leu são bytes residuais.`,
+    leaks: (list) => `Blocos nunca liberados: ${list}.`,
+    start: (line) => `Nada foi executado ainda; a próxima linha a ser executada é a ${line}.`,
     ran: (line) => `A linha ${line} foi executada.`,
-    runs_next: (line) => `A linha ${line} é executada a seguir.`,
-    returned: (status) => `main retornou, e o programa terminou com status ${status}.`,
-    changed_locals: (names) => `Bytes que mudaram: ${names}.`,
+    runs_next: (line) => `A próxima linha a ser executada é a ${line}.`,
+    called: (name) => `${name} é chamada.`,
+    returns: (name) => `${name} retorna.`,
+    changed_objects: (names) => `Variáveis cujos bytes mudaram: ${names}.`,
     step: (n, m) => `Passo ${n} de ${m}.`,
+    ended_exit: (status) =>
+      `O programa terminou com status ${status}${status === 0 ? "." : ": diferente de 0, o que indica que falhou."}`,
+    ended_signal: (name, meaning, line) => `Na linha ${line}, o sinal ${name} terminou o programa: ${meaning}.`,
+    ended_exception: (name, meaning, line) =>
+      `Na linha ${line}, o Windows parou o programa com a exceção ${name}: ${meaning}.`,
+    at_address: (a) => ` (no endereço ${a})`,
+    meanings: {
+      SIGSEGV: "o programa usou memória que não pode usar",
+      SIGBUS: "o programa usou um endereço que a máquina não alcança",
+      SIGFPE: "um erro aritmético, como uma divisão por zero",
+      SIGABRT: "o próprio programa parou: abort, um assert que falhou ou uma verificação da biblioteca C",
+      SIGILL: "a máquina encontrou uma instrução que não sabe executar",
+      ACCESS_VIOLATION: "o programa usou memória que não pode usar",
+      INT_DIVIDE_BY_ZERO: "uma divisão por zero",
+      other: "um sinal que o programa não tratou",
+    },
+    limit_steps: (n) =>
+      `A gravação parou aqui, no limite de ${n} passos (memstep --steps): ` +
+      "um laço que demora muito, ou que nunca termina, costuma chegar a ele.",
+    limit_line: (line, s) =>
+      `A linha ${line} não terminou em ${s} s, então a gravação parou ali (memstep --line-time): ` +
+      "isso acontece num laço que nunca termina ou num programa que espera uma entrada que não recebeu (memstep --input).",
+    limit_total: (s) =>
+      `A gravação parou depois de ${s} s ao todo (memstep --time): isso acontece num programa que demora muito ` +
+      "ou que espera uma entrada.",
     output: "Saída até agora",
     output_empty: "Nada escrito ainda.",
+    output_cut: "A saída foi cortada: era longa demais para guardar inteira.",
+    input_legend: "O que o programa leu da entrada aparece como um terminal o ecoa, sublinhado.",
     wine_note:
       "Esta execução foi no wine, então o momento em que a saída aparece é o do wine: " +
       "um console real do Windows pode segurar a saída de um pipe até o fim.",
@@ -127,18 +329,18 @@ const TEXT = {
     row: "linha da tabela de máquinas",
     architecture: "arquitetura",
     system: "sistema",
-    pointer_bytes: "largura do ponteiro",
+    pointer_bytes: "tamanho do ponteiro",
     byte_order: "ordem dos bytes",
     compiler: "compilador",
-    runner: "executado por",
+    runner: "como foi executado",
     none: "nenhuma",
     unknown: "desconhecido",
     little_name: "little-endian (byte menos significativo primeiro)",
     big_name: "big-endian (byte mais significativo primeiro)",
-    native: "diretamente, nesta máquina",
-    "qemu-user": "qemu-user, que emula a máquina",
-    wine: "wine, que executa programas do Windows",
-    remake: "Para gerar esta página de novo:",
+    native: "nativamente, nesta máquina",
+    "qemu-user": "no qemu-user, que emula a máquina",
+    wine: "no wine, que executa programas do Windows",
+    remake: "Esta página foi gerada com:",
     no_trace: "Esta página não contém nenhuma execução gravada.",
   },
 };
@@ -146,13 +348,17 @@ const TEXT = {
 const trace = JSON.parse(document.getElementById("trace").textContent);
 let language = navigatorLanguage();
 let step = 0;
+// What the reader has unfolded (a region, a long array, the library's
+// blocks), by a key that stays the same from step to step.
+const unfolded = new Set();
+const folded = new Set();
 
 function navigatorLanguage() {
   const preferred = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
   return preferred.toLowerCase().startsWith("pt") ? "pt-BR" : "en";
 }
 
-function text() {
+function words() {
   return TEXT[language];
 }
 
@@ -169,62 +375,628 @@ function element(tag, className, content) {
   return made;
 }
 
-function byteList(hex) {
-  const bytes = [];
-  for (let i = 0; i < hex.length; i += 2) {
-    bytes.push(hex.slice(i, i + 2));
-  }
-  return bytes;
-}
-
 // Addresses may be 64-bit, past what a Number holds exactly.
 function address(hex) {
   return BigInt("0x" + hex);
 }
 
-// The local whose bytes hold the address, and how far into it.
-function localHolding(locals, hex) {
-  const wanted = address(hex);
-  for (const local of locals) {
-    const start = address(local.address);
-    if (wanted >= start && wanted < start + BigInt(local.size)) {
-      return { local, offset: Number(wanted - start) };
+function hex(number) {
+  return number.toString(16);
+}
+
+function bytesOf(hexText) {
+  const bytes = new Uint8Array(hexText.length / 2);
+  for (let i = 0; i < bytes.length; i++) {
+    bytes[i] = parseInt(hexText.slice(2 * i, 2 * i + 2), 16);
+  }
+  return bytes;
+}
+
+function hexByte(byte) {
+  return byte.toString(16).padStart(2, "0");
+}
+
+// ---- The memory at any step, put back together from what each step changed.
+
+const CHECKPOINT = 256;
+
+function freshState() {
+  return {
+    index: -1,
+    live: new Set(),
+    bytes: new Map(),
+    stored: new Map(),
+    declared: new Set(),
+    freed: new Map(),
+    left: new Map(),
+    refers: new Map(),
+    texts: new Map(),
+    sizes: new Map(),
+    stack: [],
+  };
+}
+
+function copyState(state) {
+  const copy = { ...state, live: new Set(state.live), declared: new Set(state.declared) };
+  for (const key of ["freed", "left", "refers", "texts", "sizes"]) {
+    copy[key] = new Map(state[key]);
+  }
+  copy.bytes = new Map([...state.bytes].map(([id, bytes]) => [id, bytes.slice()]));
+  copy.stored = new Map([...state.stored].map(([id, bytes]) => [id, bytes.slice()]));
+  copy.stack = state.stack.slice();
+  return copy;
+}
+
+// Static storage, string literals and a function's parameters hold a value
+// from the start; anything else from the step at which the program stores
+// into it.
+function storedFromTheStart(object) {
+  return ["static", "global", "literal"].includes(object.kind);
+}
+
+function markStored(state, id, offset, size) {
+  const stored = state.stored.get(id);
+  if (stored) {
+    stored.fill(1, offset, Math.min(offset + size, stored.length));
+  }
+}
+
+function apply(state, index) {
+  const change = trace.steps[index];
+  for (const id of change.enter || []) {
+    const object = trace.objects[id];
+    state.live.add(id);
+    state.left.delete(id);
+    if (object.bytes !== undefined) {
+      const bytes = bytesOf(object.bytes);
+      state.bytes.set(id, bytes);
+      state.stored.set(id, new Uint8Array(bytes.length).fill(storedFromTheStart(object) ? 1 : 0));
+    }
+    if (object.refers_to) {
+      state.refers.set(id, object.refers_to);
+    }
+    if (object.text !== undefined) {
+      state.texts.set(id, object.text);
     }
   }
-  return null;
+  for (const id of change.leave || []) {
+    state.live.delete(id);
+    state.left.set(id, index);
+  }
+  for (const [id, offset, text] of change.bytes || []) {
+    const bytes = state.bytes.get(id);
+    if (bytes) {
+      bytes.set(bytesOf(text).subarray(0, bytes.length - offset), offset);
+      markStored(state, id, offset, text.length / 2);
+    }
+  }
+  for (const [id, offset, size] of change.stored || []) {
+    markStored(state, id, offset, size);
+  }
+  for (const id of change.declared || []) {
+    state.declared.add(id);
+  }
+  for (const id of change.freed || []) {
+    state.freed.set(id, index);
+    state.live.delete(id);
+  }
+  for (const [id, to] of change.refers || []) {
+    state.refers.set(id, to);
+  }
+  for (const [id, text] of change.texts || []) {
+    state.texts.set(id, text);
+  }
+  for (const [id, size] of change.resized || []) {
+    state.sizes.set(id, size);
+  }
+  if (change.stack) {
+    state.stack = change.stack;
+  }
+  state.index = index;
 }
 
-function pointsSomewhere(local) {
-  return local.set && local.points_to !== null && local.points_to !== undefined;
+const checkpoints = [];
+let current = freshState();
+
+function stateAt(index) {
+  if (current.index > index || index - current.index > CHECKPOINT) {
+    const base = checkpoints[Math.floor(index / CHECKPOINT)];
+    current = base ? copyState(base) : freshState();
+  }
+  while (current.index < index) {
+    apply(current, current.index + 1);
+    if (current.index % CHECKPOINT === CHECKPOINT - 1 && !checkpoints[(current.index + 1) / CHECKPOINT]) {
+      checkpoints[(current.index + 1) / CHECKPOINT] = copyState(current);
+    }
+  }
+  return current;
 }
 
-// Which of a local's bytes the last step changed: those that differ from
-// the step before, or all of them on the step that ran its declaration.
-function changedBytes(local, index) {
-  const bytes = byteList(local.bytes);
-  if (index === 0) {
-    return bytes.map(() => false);
+// What the program wrote and read up to each step, as a terminal shows it:
+// the length of all that came before, so that no step keeps a copy.
+const segments = [];
+const outputUpTo = [];
+(function gatherOutput() {
+  let length = 0;
+  for (const change of trace ? trace.steps : []) {
+    for (const [kind, text] of change.output || []) {
+      const last = segments[segments.length - 1];
+      if (last && last.kind === kind) {
+        last.text += text;
+      } else {
+        segments.push({ kind, text, start: length });
+      }
+      length += text.length;
+    }
+    outputUpTo.push(length);
   }
-  const before = trace.steps[index - 1].locals.find(
-    (other) => other.name === local.name && other.address === local.address,
-  );
-  if (!before || (local.set && !before.set)) {
-    return bytes.map(() => local.set);
+})();
+
+function outputAt(index) {
+  const end = outputUpTo[index];
+  const shown = [];
+  for (const segment of segments) {
+    if (segment.start >= end) {
+      break;
+    }
+    shown.push({ kind: segment.kind, text: segment.text.slice(0, end - segment.start) });
   }
-  const earlier = byteList(before.bytes);
-  return bytes.map((byte, i) => byte !== earlier[i]);
+  return shown;
 }
+
+// ---- Types: what each byte of an object is, and what a scalar's bytes say.
+
+// A type of the trace by its index, or one the page makes itself (a heap
+// block typed by the pointer that holds its address).
+function type(index) {
+  return typeof index === "number" ? trace.types[index] : index;
+}
+
+function littleEndian() {
+  return trace.machine.byte_order !== "big";
+}
+
+function unsignedOf(bytes, offset, size) {
+  let value = 0n;
+  for (let i = 0; i < size; i++) {
+    const byte = bytes[littleEndian() ? offset + size - 1 - i : offset + i];
+    value = (value << 8n) | BigInt(byte);
+  }
+  return value;
+}
+
+function signedOf(bytes, offset, size) {
+  const value = unsignedOf(bytes, offset, size);
+  const top = 1n << BigInt(8 * size - 1);
+  return value >= top ? value - (top << 1n) : value;
+}
+
+const ESCAPES = { 0: "\\0", 7: "\\a", 8: "\\b", 9: "\\t", 10: "\\n", 11: "\\v", 12: "\\f", 13: "\\r",
+  39: "\\'", 92: "\\\\" };
+
+// How C writes a character: itself, an escape, or its number in octal.
+function charText(byte) {
+  if (ESCAPES[byte]) {
+    return "'" + ESCAPES[byte] + "'";
+  }
+  if (byte >= 32 && byte < 127) {
+    return "'" + String.fromCharCode(byte) + "'";
+  }
+  return "'\\" + byte.toString(8) + "'";
+}
+
+function floatOf(bytes, offset, size) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset + offset, size);
+  return size === 4 ? view.getFloat32(0, littleEndian()) : view.getFloat64(0, littleEndian());
+}
+
+// A scalar's value as C would write it; null for what has no value of its
+// own to write (an array, a struct).
+function scalarText(described, bytes, offset) {
+  const size = described.size;
+  switch (described.kind) {
+    case "int":
+      return String(described.signed ? signedOf(bytes, offset, size) : unsignedOf(bytes, offset, size));
+    case "char": {
+      const number = described.signed ? signedOf(bytes, offset, 1) : unsignedOf(bytes, offset, 1);
+      return `${number} ${charText(bytes[offset])}`;
+    }
+    case "bool": {
+      const byte = bytes[offset];
+      return byte === 0 ? "false" : byte === 1 ? "true" : String(byte);
+    }
+    case "float": {
+      const number = floatOf(bytes, offset, size);
+      return Number.isInteger(number) && Math.abs(number) < 1e16 ? number.toFixed(1) : String(number);
+    }
+    case "enum": {
+      const number = String(described.signed ? signedOf(bytes, offset, size) : unsignedOf(bytes, offset, size));
+      return described.values[number] || number;
+    }
+    case "pointer": {
+      const value = unsignedOf(bytes, offset, size);
+      return value === 0n ? words().null_value : "0x" + hex(value);
+    }
+    default:
+      return null;
+  }
+}
+
+// The parts of a type: each element of an array, each field of a struct
+// (base classes' fields as the struct's own), with the name each adds to
+// the path and where its bytes start.
+function partsOf(described) {
+  if (described.kind === "array") {
+    const element = type(described.element);
+    return Array.from({ length: described.count }, (_, i) => ({
+      name: `[${i}]`,
+      offset: i * element.size,
+      type: described.element,
+    }));
+  }
+  if (described.kind === "struct" || described.kind === "union") {
+    const parts = [];
+    for (const field of described.fields) {
+      if (field.base) {
+        for (const inner of partsOf(type(field.type))) {
+          parts.push({ ...inner, offset: field.offset + inner.offset });
+        }
+      } else if (type(field.type).size > 0) {
+        parts.push({ name: field.name ? "." + field.name : "", offset: field.offset, type: field.type });
+      }
+    }
+    return parts;
+  }
+  return [];
+}
+
+// The innermost part of an object's type that holds OFFSET: its path (v[2],
+// pt.y, m[1][2]), its type, where it starts, and how far into it OFFSET is.
+function partAt(typeIndex, offset, path = "", start = 0) {
+  const described = type(typeIndex);
+  if (described.kind === "array") {
+    const size = type(described.element).size;
+    const index = Math.floor(offset / size);
+    if (size > 0 && index < described.count) {
+      return partAt(described.element, offset - index * size, `${path}[${index}]`, start + index * size);
+    }
+  } else {
+    for (const part of partsOf(described)) {
+      const size = type(part.type).size;
+      if (offset >= part.offset && offset < part.offset + size) {
+        return partAt(part.type, offset - part.offset, path + part.name, start + part.offset);
+      }
+    }
+  }
+  return { path, type: typeIndex, start, within: offset };
+}
+
+// Every pointer among a type's bytes, with its path, up to LIMIT of them.
+function pointersIn(typeIndex, path, base, found, limit) {
+  const described = type(typeIndex);
+  if (found.length >= limit) {
+    return found;
+  }
+  if (described.kind === "pointer") {
+    found.push({ path, offset: base, type: typeIndex });
+  } else if (!described.view) {
+    for (const part of partsOf(described)) {
+      pointersIn(part.type, path + part.name, base + part.offset, found, limit);
+    }
+  }
+  return found;
+}
+
+// ---- What a step draws: the objects, how each is named and typed, and
+// where each pointer points.
+
+function objectSize(state, id) {
+  return state.sizes.has(id) ? state.sizes.get(id) : trace.objects[id].size;
+}
+
+function startOf(id) {
+  return address(trace.objects[id].address);
+}
+
+function isProgramBlock(object) {
+  return object.kind === "block" && object.owner === "program";
+}
+
+// What a byte range of an object holds: a value the program stored ("value"),
+// the bytes left there before ("none"), or what the page cannot tell
+// ("unknown"); "before" for a variable whose declaration has not run yet.
+function holding(state, id, start, size) {
+  const object = trace.objects[id];
+  const stored = state.stored.get(id);
+  if (stored && stored.subarray(start, start + size).some(Boolean)) {
+    return "value";
+  }
+  if (object.kind === "parameter" || storedFromTheStart(object)) {
+    return "value";
+  }
+  if (object.kind === "local" && object.given_value && !state.declared.has(id)) {
+    return "before";
+  }
+  return trace.watches && !object.unwatched ? "none" : "unknown";
+}
+
+// Every object of the step, as the page draws it: its layout (the type of
+// its bytes), its label, and the pointers among its bytes.
+function model(state, index) {
+  const drawn = new Map();
+  for (const id of state.live) {
+    const object = trace.objects[id];
+    drawn.set(id, {
+      id,
+      object,
+      layout: object.type !== undefined ? object.type : null,
+      label: object.name || null,
+      single: false,
+      used: null,
+    });
+  }
+  typeBlocks(state, drawn);
+  const pointers = [];
+  for (const info of drawn.values()) {
+    for (const pointer of pointersOf(state, info)) {
+      pointers.push(pointer);
+    }
+  }
+  // A freed block is drawn on the step that freed it, and while a pointer
+  // still holds an address in it.
+  for (const [id, at] of state.freed) {
+    const start = startOf(id);
+    const end = start + BigInt(objectSize(state, id));
+    const held = pointers.some((pointer) => pointer.value >= start && pointer.value < end && pointer.holds === "value");
+    if (at === index || held) {
+      drawn.set(id, { id, object: trace.objects[id], layout: null, label: null, single: false, freed: at });
+    }
+  }
+  for (const pointer of pointers) {
+    pointer.target = resolve(state, drawn, pointer);
+  }
+  return { drawn, pointers };
+}
+
+// A heap block is typed by the first pointer that holds its start and says
+// what it points at (int *h: an int; int *a = malloc(4 * sizeof *a): four),
+// and named by it: h[1], head->next. A std::vector's or a std::string's
+// block is theirs: v[1], s[0].
+function typeBlocks(state, drawn) {
+  const untyped = new Map();
+  for (const info of drawn.values()) {
+    if (isProgramBlock(info.object)) {
+      untyped.set(startOf(info.id), info);
+    }
+  }
+  let named = [...drawn.values()].filter((info) => info.layout !== null);
+  for (let round = 0; round < 8 && named.length > 0 && untyped.size > 0; round++) {
+    const next = [];
+    for (const info of named) {
+      const bytes = state.bytes.get(info.id);
+      if (!bytes) {
+        continue;
+      }
+      for (const found of viewsIn(info)) {
+        const block = untyped.get(unsignedOf(bytes, found.offset, trace.machine.pointer_bytes));
+        if (block) {
+          const size = type(found.element).size;
+          const count = Math.floor(objectSize(state, block.id) / size);
+          if (size > 0 && count > 0) {
+            block.layout = { kind: "array", element: found.element, count, size: count * size,
+              name: `${type(found.element).name} [${count}]` };
+            block.label = found.label;
+            block.used = found.used(bytes);
+            untyped.delete(startOf(block.id));
+            next.push(block);
+          }
+        }
+      }
+      for (const pointer of pointersIn(info.layout, "", 0, [], 4096)) {
+        const target = type(pointer.type).target;
+        if (target === undefined || type(target).size === 0) {
+          continue;
+        }
+        if (holding(state, info.id, pointer.offset, type(pointer.type).size) !== "value") {
+          continue;
+        }
+        const block = untyped.get(unsignedOf(bytes, pointer.offset, type(pointer.type).size));
+        if (!block) {
+          continue;
+        }
+        const size = type(target).size;
+        const count = Math.floor(objectSize(state, block.id) / size);
+        if (count === 0) {
+          continue;
+        }
+        block.single = count === 1;
+        block.layout = block.single ? target : { kind: "array", element: target, count,
+          size: count * size, name: `${type(target).name} [${count}]` };
+        block.label = labelOf(info, pointer.path);
+        untyped.delete(startOf(block.id));
+        next.push(block);
+      }
+    }
+    named = next;
+  }
+}
+
+// The std::vector and std::string among an object's parts: where each keeps
+// the address of its block, what the block holds, and how much of it is in
+// use.
+function viewsIn(info) {
+  const found = [];
+  const walk = (typeIndex, path, base) => {
+    const described = type(typeIndex);
+    const seen = described.view;
+    if (seen && seen.kind === "vector") {
+      const width = trace.machine.pointer_bytes;
+      const size = type(seen.element).size;
+      found.push({
+        offset: base + seen.start,
+        element: seen.element,
+        label: labelOf(info, path),
+        used: (bytes) =>
+          Number((unsignedOf(bytes, base + seen.finish, width) - unsignedOf(bytes, base + seen.start, width)) /
+            BigInt(size || 1)),
+      });
+    } else if (seen && seen.kind === "string") {
+      found.push({
+        offset: base + seen.pointer,
+        element: seen.element,
+        label: labelOf(info, path),
+        used: (bytes) => Number(unsignedOf(bytes, base + seen.length, seen.length_size)) + 1,
+      });
+    } else if (!seen) {
+      for (const part of partsOf(described)) {
+        if (["struct", "union", "array"].includes(type(part.type).kind)) {
+          walk(part.type, path + part.name, base + part.offset);
+        }
+      }
+    }
+  };
+  if (info.layout !== null) {
+    walk(info.layout, "", 0);
+  }
+  return found.filter((view) => view.element !== null && view.element !== undefined);
+}
+
+// How the page names a part of an object: v[2], pt.y, h[1], head->next.
+function labelOf(info, path) {
+  if (info.object.kind === "literal") {
+    return literalText(info) + path;
+  }
+  if (info.label === null) {
+    return words().a_block(info.object.size) + path;
+  }
+  if (info.object.kind === "block" && info.single) {
+    if (path === "") {
+      return "*" + info.label;
+    }
+    return path.startsWith(".") ? `${info.label}->${path.slice(1)}` : `(*${info.label})${path}`;
+  }
+  return info.label + path;
+}
+
+function literalText(info) {
+  const bytes = bytesOf(info.object.bytes);
+  let text = "";
+  for (const byte of bytes.subarray(0, bytes.length - 1)) {
+    text += charText(byte).slice(1, -1).replace('\\\'', "'").replace('"', '\\"');
+  }
+  return `"${text}"`;
+}
+
+// The pointers among an object's bytes, with the address each holds.
+function pointersOf(state, info) {
+  const bytes = state.bytes.get(info.id);
+  if (!bytes || info.layout === null) {
+    return [];
+  }
+  const found = [];
+  const walk = (typeIndex, path, base) => {
+    const described = type(typeIndex);
+    if (described.kind === "pointer") {
+      found.push({ info, path, offset: base, size: described.size, function: Boolean(described.function) });
+      return;
+    }
+    if (described.view) {
+      return;
+    }
+    if (described.kind === "array" && described.count > 64) {
+      const size = type(described.element).size;
+      for (const i of [...Array(8).keys(), described.count - 1]) {
+        walk(described.element, `${path}[${i}]`, base + i * size);
+      }
+      return;
+    }
+    for (const part of partsOf(described)) {
+      walk(part.type, path + part.name, base + part.offset);
+    }
+  };
+  walk(info.layout, "", 0);
+  for (const pointer of found) {
+    pointer.value = unsignedOf(bytes, pointer.offset, pointer.size);
+    pointer.holds = holding(state, info.id, pointer.offset, pointer.size);
+    pointer.name = labelOf(info, pointer.path);
+    pointer.address = startOf(info.id) + BigInt(pointer.offset);
+  }
+  return found;
+}
+
+// What an address is, for a pointer that holds it: a part of an object drawn
+// (and how far into it), just past the end of an array, in a freed block, in
+// an object that is gone (a frame that returned), or none of these.
+function resolve(state, drawn, pointer) {
+  const value = pointer.value;
+  if (pointer.function) {
+    return { kind: "code" };
+  }
+  if (value === 0n) {
+    return { kind: "null" };
+  }
+  let pastEnd = null;
+  let inside = null;
+  for (const info of drawn.values()) {
+    if (info.freed !== undefined || (info.object.owner === "library")) {
+      continue;
+    }
+    const start = startOf(info.id);
+    const size = BigInt(objectSize(state, info.id));
+    if (value >= start && value < start + size) {
+      inside = info;
+    } else if (value === start + size && info.layout !== null && type(info.layout).kind === "array") {
+      pastEnd = info;
+    }
+  }
+  if (inside) {
+    const offset = Number(value - startOf(inside.id));
+    const part = inside.layout !== null ? partAt(inside.layout, offset) : { path: "", start: 0, within: offset };
+    return { kind: "object", info: inside, part, name: labelOf(inside, part.path), pastEnd };
+  }
+  if (pastEnd) {
+    return { kind: "past-end", info: pastEnd };
+  }
+  for (const [id, at] of state.freed) {
+    const start = startOf(id);
+    if (value >= start && value < start + BigInt(objectSize(state, id))) {
+      return { kind: "freed", id, at };
+    }
+  }
+  for (const [id] of state.left) {
+    const object = trace.objects[id];
+    if (object.address === undefined || object.region !== "stack") {
+      continue;
+    }
+    const start = startOf(id);
+    if (value >= start && value < start + BigInt(object.size)) {
+      const returned = !state.stack.includes(object.frame);
+      return { kind: returned ? "returned" : "out-of-scope", id };
+    }
+  }
+  for (const info of drawn.values()) {
+    if (info.object.owner === "library") {
+      const start = startOf(info.id);
+      if (value >= start && value < start + BigInt(info.object.size)) {
+        return { kind: "library", info };
+      }
+    }
+  }
+  return { kind: "elsewhere" };
+}
+
+// ---- Drawing a step.
 
 function renderStatic() {
-  const words = text();
+  const said = words();
   document.documentElement.lang = language;
   for (const labelled of document.querySelectorAll("[data-text]")) {
-    labelled.textContent = words[labelled.dataset.text];
+    labelled.textContent = said[labelled.dataset.text];
   }
   const switcher = document.getElementById("language");
-  switcher.textContent = words.switch_to;
-  switcher.lang = words.switch_lang;
-  const title = trace ? words.title(trace.program) : words.untitled;
+  switcher.textContent = said.switch_to;
+  switcher.lang = said.switch_lang;
+  const title = trace ? said.title(trace.program) : said.untitled;
   document.title = title;
   document.getElementById("title").textContent = title;
   if (trace) {
@@ -243,6 +1015,7 @@ function renderSource() {
   lines.forEach((code, i) => {
     const line = element("span", "line");
     line.dataset.line = String(i + 1);
+    line.style.setProperty("--number-width", width + "ch");
     line.append(
       element("span", "marker"),
       element("span", "number", String(i + 1).padStart(width, " ")),
@@ -254,232 +1027,836 @@ function renderSource() {
 }
 
 function renderMachine() {
-  const words = text();
+  const said = words();
   const machine = trace.machine;
   const facts = [
-    ["row", machine.row || words.none],
-    ["architecture", machine.architecture || words.unknown],
-    ["system", machine.system || words.unknown],
-    ["pointer_bytes", words.bytes(machine.pointer_bytes)],
-    ["byte_order", words[machine.byte_order + "_name"] || words.unknown],
-    ["compiler", machine.compiler || words.unknown],
-    ["runner", words[machine.runner] || machine.runner || words.unknown],
+    ["row", machine.row || said.none],
+    ["architecture", machine.architecture || said.unknown],
+    ["system", machine.system || said.unknown],
+    ["pointer_bytes", said.bytes(machine.pointer_bytes)],
+    ["byte_order", said[machine.byte_order + "_name"] || said.unknown],
+    ["compiler", machine.compiler || said.unknown],
+    ["runner", said[machine.runner] || machine.runner || said.unknown],
   ];
   const list = document.getElementById("machine");
   list.replaceChildren();
   for (const [key, value] of facts) {
-    const term = element("dt", "", words[key]);
     const fact = element("dd", "", value);
     fact.dataset.fact = key;
-    list.append(term, fact);
+    list.append(element("dt", "", said[key]), fact);
   }
-  document.getElementById("remake").textContent = trace.remake || "";
+  document.getElementById("remake").textContent = trace.made_by || "";
   document.getElementById("wine-note").hidden = machine.runner !== "wine" && machine.system !== "Windows";
 }
 
 function renderStep() {
-  const words = text();
-  const current = trace.steps[step];
+  const said = words();
+  const change = trace.steps[step];
   const count = trace.steps.length;
-  document.getElementById("counter").textContent = words.counter(step + 1, count);
+  document.getElementById("counter").textContent = said.counter(step + 1, count);
   // aria-disabled rather than disabled: a disabled button would drop the
   // keyboard's focus at either end of the run.
   document.getElementById("previous").setAttribute("aria-disabled", String(step === 0));
   document.getElementById("next").setAttribute("aria-disabled", String(step === count - 1));
 
+  const at = change.line !== null && change.line !== undefined ? change.line : change.at;
   for (const line of document.querySelectorAll("#source .line")) {
     const number = Number(line.dataset.line);
-    const isNext = number === current.next_line;
-    const isRan = number === current.ran_line;
+    const isNext = number === at;
+    const isRan = number === change.ran;
     line.classList.toggle("next", isNext);
     line.classList.toggle("ran", isRan);
     line.firstChild.textContent = (isRan ? "✓" : " ") + (isNext ? "▶" : " ");
   }
 
-  renderBoxes(current);
-  renderPointers(current);
-
-  const output = document.getElementById("output");
-  output.textContent = current.output;
-  document.getElementById("output-empty").hidden = current.output !== "";
-
-  announce(current, count);
-  drawArrows();
+  const state = stateAt(step);
+  const seen = model(state, step);
+  renderMemory(state, seen, change);
+  renderSentences(state, seen, change);
+  renderOutput();
+  announce(state, change, count);
+  drawArrows(seen);
 }
 
-function renderBoxes(current) {
-  const words = text();
-  const boxes = document.getElementById("boxes");
-  boxes.replaceChildren();
-  const byAddress = current.locals
-    .map((local, index) => ({ local, index }))
-    .sort((a, b) => {
-      const difference = address(b.local.address) - address(a.local.address);
-      return difference > 0n ? 1 : difference < 0n ? -1 : 0;
-    });
-  let below = null;
-  for (const { local, index } of byAddress) {
-    if (below !== null) {
-      const gap = address(below.address) - (address(local.address) + BigInt(local.size));
-      if (gap > 0n) {
-        boxes.append(element("p", "gap", words.gap(Number(gap))));
+// Which bytes of an object the step changed, and which it stored again with
+// the bytes they held.
+function touched(change, id, size) {
+  const changed = new Uint8Array(size);
+  const stored = new Uint8Array(size);
+  for (const [object, offset, text] of change.bytes || []) {
+    if (object === id) {
+      changed.fill(1, offset, Math.min(size, offset + text.length / 2));
+    }
+  }
+  for (const [object, offset, length] of change.stored || []) {
+    if (object === id) {
+      stored.fill(1, offset, Math.min(size, offset + length));
+    }
+  }
+  if ((change.enter || []).includes(id)) {
+    changed.fill(0);
+    stored.fill(0);
+  }
+  return { changed, stored };
+}
+
+function regionOf(info) {
+  return info.object.region || "stack";
+}
+
+// The regions in address order, higher addresses above: on Linux the stack
+// lies above the heap, above the static storage and the literals; under
+// wine the program's own image is highest.
+function renderMemory(state, seen, change) {
+  const said = words();
+  const regions = new Map();
+  for (const info of seen.drawn.values()) {
+    if (info.object.address === undefined && info.object.kind !== "reference") {
+      continue;
+    }
+    const name = info.object.kind === "reference" ? "stack" : regionOf(info);
+    if (!regions.has(name)) {
+      regions.set(name, []);
+    }
+    regions.get(name).push(info);
+  }
+  const highest = (infos) =>
+    infos.reduce((top, info) => (info.object.address && startOf(info.id) > top ? startOf(info.id) : top), 0n);
+  const ordered = [...regions.entries()].sort((a, b) => {
+    const difference = highest(b[1]) - highest(a[1]);
+    return difference > 0n ? 1 : difference < 0n ? -1 : 0;
+  });
+  const area = document.getElementById("regions");
+  area.replaceChildren();
+  for (const [name, infos] of ordered) {
+    const region = element("section", "region");
+    region.dataset.region = name;
+    const key = "region:" + name;
+    const open = !folded.has(key);
+    const heading = element("h3", "region-heading");
+    heading.id = "region-" + name;
+    heading.append(foldButton(key, open, said.regions[name]));
+    region.setAttribute("aria-labelledby", heading.id);
+    region.append(heading);
+    const body = element("div", "region-body");
+    body.hidden = !open;
+    if (name === "stack") {
+      renderFrames(body, state, infos, change, seen);
+    } else {
+      renderBoxes(body, state, infos.filter((info) => info.object.owner !== "library"), change, "h4");
+      const library = infos.filter((info) => info.object.owner === "library");
+      if (library.length > 0) {
+        const size = library.reduce((sum, info) => sum + info.object.size, 0);
+        const note = element("p", "library", said.library_blocks(library.length, size));
+        body.append(note);
       }
     }
-    boxes.append(box(local, changedBytes(local, step), index));
-    below = local;
+    region.append(body);
+    area.append(region);
   }
 }
 
-function box(local, changed, index) {
-  const words = text();
-  const made = element("div", "box");
-  made.id = "box-" + index;
-  made.dataset.name = local.name;
-  made.dataset.address = local.address;
-  made.dataset.size = String(local.size);
-  made.classList.toggle("not-set", !local.set);
+function foldButton(key, open, label) {
+  const said = words();
+  const button = element("button", "fold");
+  button.type = "button";
+  button.setAttribute("aria-expanded", String(open));
+  button.dataset.fold = key;
+  button.append(element("span", "fold-mark", open ? "▾" : "▸"), element("span", "fold-label", label));
+  button.title = open ? said.fold_open : said.fold_closed;
+  return button;
+}
 
-  made.append(element("h3", "name", local.name));
+function byAddress(infos) {
+  return infos.slice().sort((a, b) => {
+    const difference = startOf(b.id) - startOf(a.id);
+    return difference > 0n ? 1 : difference < 0n ? -1 : 0;
+  });
+}
+
+function renderFrames(body, state, infos, change, seen) {
+  const said = words();
+  const byFrame = new Map(state.stack.map((frame) => [frame, []]));
+  for (const info of infos) {
+    if (byFrame.has(info.object.frame)) {
+      byFrame.get(info.object.frame).push(info);
+    }
+  }
+  const calls = callLines();
+  // Outermost first: main's frame lies at the highest addresses.
+  for (const frame of state.stack) {
+    const group = element("div", "frame");
+    group.dataset.frame = String(frame);
+    group.dataset.function = trace.frames[frame].function;
+    group.classList.toggle("current", frame === state.stack[state.stack.length - 1]);
+    const heading = element("h4", "frame-name", said.frame(trace.frames[frame].function, calls.get(frame)));
+    group.append(heading);
+    const own = byFrame.get(frame);
+    for (const info of own.filter((info) => info.object.kind === "reference")) {
+      group.append(referenceLine(state, seen, info));
+    }
+    renderBoxes(group, state, own.filter((info) => info.object.address !== undefined ||
+      ["register", "optimized-out"].includes(info.object.kind)), change, "h5");
+    body.append(group);
+  }
+  if (trace.steps[step].deeper || (state.index >= 0 && deeperAt(state.index))) {
+    body.append(element("p", "deeper", said.deeper(trace.limits.depth)));
+  }
+}
+
+function deeperAt(index) {
+  return Boolean(trace.steps[index].deeper);
+}
+
+// The line each frame was called from: the line of its caller at the step
+// it was called.
+let callLineCache = null;
+function callLines() {
+  if (callLineCache === null) {
+    callLineCache = new Map();
+    let previous = null;
+    for (const change of trace.steps) {
+      if (change.event && change.event[0] === "call" && previous !== null) {
+        callLineCache.set(change.frame, previous);
+      }
+      if (change.line !== null && change.line !== undefined) {
+        previous = change.line;
+      }
+    }
+  }
+  return callLineCache;
+}
+
+function referenceLine(state, seen, info) {
+  const said = words();
+  const to = state.refers.get(info.id);
+  let text = said.reference_unset(info.object.name);
+  if (to) {
+    const target = resolve(state, seen.drawn, { value: address(to), function: false });
+    const name = target.kind === "object" ? target.name : to;
+    text = said.reference_of(info.object.name, name);
+  }
+  const line = element("p", "reference", text);
+  line.dataset.name = info.object.name;
+  return line;
+}
+
+function renderBoxes(parent, state, infos, change, level) {
+  const said = words();
+  let below = null;
+  for (const info of byAddress(infos)) {
+    if (info.object.address === undefined) {
+      parent.append(box(state, info, change, level));
+      continue;
+    }
+    if (below !== null && info.object.region === "stack") {
+      const gap = startOf(below.id) - (startOf(info.id) + BigInt(objectSize(state, info.id)));
+      if (gap > 0n && gap < 4096n) {
+        parent.append(element("p", "gap", said.gap(Number(gap))));
+      }
+    }
+    parent.append(box(state, info, change, level));
+    below = info;
+  }
+}
+
+// The line whose run made each heap block: the line that ran in the step
+// the block came in.
+let blockLineCache = null;
+function blockLine(id) {
+  if (blockLineCache === null) {
+    blockLineCache = new Map();
+    trace.steps.forEach((change, index) => {
+      for (const entered of change.enter || []) {
+        if (trace.objects[entered].kind === "block") {
+          blockLineCache.set(entered, change.ran !== undefined ? change.ran : trace.steps[Math.max(index - 1, 0)].line);
+        }
+      }
+    });
+  }
+  return blockLineCache.get(id);
+}
+
+function titleOf(info, state) {
+  const said = words();
+  const object = info.object;
+  if (object.kind === "block") {
+    return said.block_title(objectSize(state, info.id), object.by, blockLine(info.id));
+  }
+  if (object.kind === "literal") {
+    return said.literal_title(literalText(info));
+  }
+  return object.name;
+}
+
+function box(state, info, change, level) {
+  const said = words();
+  const object = info.object;
+  const made = element("div", "box");
+  made.id = "object-" + info.id;
+  made.dataset.id = String(info.id);
+  made.dataset.name = object.name || "";
+  made.dataset.kind = object.kind;
+  const heading = element(level, "name", titleOf(info, state));
+  if (said.kinds[object.kind]) {
+    heading.append(" ", element("span", "kind", said.kinds[object.kind]));
+  }
+  made.append(heading);
+  if (object.address === undefined) {
+    made.classList.add("no-memory");
+    made.append(element("p", "note", object.kind === "register"
+      ? `${said.register}: ${state.texts.get(info.id) || ""}` : said.optimized_out));
+    return made;
+  }
+  made.dataset.address = object.address;
+  made.dataset.size = String(objectSize(state, info.id));
   const facts = element("dl", "facts");
-  const shown = [
-    ["type", local.type, "type"],
-    ["size", words.bytes(local.size), "size"],
-    ["address", local.address, "address"],
-    ["value", local.set ? local.value : words.not_set, "value"],
-  ];
-  for (const [label, value, className] of shown) {
-    facts.append(element("dt", "", words[label]), element("dd", className, value));
+  const add = (label, value, className) => {
+    const fact = element("div", "fact");
+    fact.append(element("dt", "", said[label]), element("dd", className, value));
+    facts.append(fact);
+  };
+  const layout = info.layout !== null ? type(info.layout) : null;
+  add("type", layout ? layout.name : "—", "type");
+  add("size", said.bytes(objectSize(state, info.id)), "size");
+  add("address", object.address, "address");
+  const bytes = state.bytes.get(info.id);
+  if (info.freed !== undefined || !bytes) {
+    made.classList.add("freed");
+    made.append(facts, element("p", "note", said.freed(lineOfStep(info.freed))));
+    return made;
+  }
+  const whole = holding(state, info.id, 0, bytes.length);
+  if (layout && (isScalar(layout) || layout.view)) {
+    add("value", valueOf(state, info, layout, bytes, 0, whole), "value");
   }
   made.append(facts);
-
-  const cells = element("ol", "cells");
-  cells.setAttribute("aria-label", words.cells(local.name));
-  const start = address(local.address);
-  byteList(local.bytes).forEach((byte, i) => {
-    const cell = element("li", "cell");
-    cell.dataset.address = (start + BigInt(i)).toString(16);
-    cell.classList.toggle("changed", changed[i]);
-    cell.append(element("span", "byte", local.set ? byte : "??"), element("span", "offset", "+" + i));
-    if (changed[i]) {
-      cell.append(element("span", "visually-hidden", " " + words.changed));
-    }
-    cells.append(cell);
-  });
-  made.append(cells);
+  made.append(layoutOf(state, info, change, bytes));
+  const note = stateNote(state, info, bytes.length);
+  if (note) {
+    made.append(element("p", "note", note));
+  }
+  made.classList.toggle("not-set", whole !== "value");
   return made;
 }
 
-function renderPointers(current) {
-  const words = text();
-  const machine = trace.machine;
-  document.getElementById("byte-order").textContent = words[machine.byte_order] || "";
-  const order = machine.byte_order === "big" ? words.most : words.least;
-  const list = document.getElementById("pointers");
-  list.replaceChildren();
-  for (const local of current.locals) {
-    if (local.points_to === null || local.points_to === undefined) {
-      continue;
-    }
-    let sentence;
-    if (!local.set) {
-      sentence = words.pointer_not_set(local.name);
-    } else {
-      const target = localHolding(current.locals, local.points_to);
-      if (target === null) {
-        sentence = words.points_elsewhere(local.name, local.points_to);
-      } else if (target.offset === 0) {
-        sentence = words.points_at(local.name, target.local.name, local.points_to, local.size, order);
-      } else {
-        sentence = words.points_into(
-          local.name,
-          target.local.name,
-          local.points_to,
-          target.offset,
-          local.size,
-          order,
-        );
+function lineOfStep(index) {
+  const change = trace.steps[index];
+  return change.ran !== undefined ? change.ran : change.line;
+}
+
+function isScalar(described) {
+  return !["array", "struct", "union", "bytes"].includes(described.kind);
+}
+
+function valueOf(state, info, described, bytes, offset, holds) {
+  const said = words();
+  if (holds === "none") {
+    return said.no_value;
+  }
+  if (holds === "unknown") {
+    return said.unknown_value;
+  }
+  if (holds === "before") {
+    return said.before_value;
+  }
+  if (described.view) {
+    return viewSummary(described, bytes, offset);
+  }
+  return scalarText(described, bytes, offset);
+}
+
+function viewSummary(described, bytes, offset) {
+  const said = words();
+  const view = described.view;
+  const width = trace.machine.pointer_bytes;
+  if (view.kind === "vector") {
+    const size = BigInt(type(view.element).size || 1);
+    const start = unsignedOf(bytes, offset + view.start, width);
+    const used = (unsignedOf(bytes, offset + view.finish, width) - start) / size;
+    const room = (unsignedOf(bytes, offset + view.end, width) - start) / size;
+    return said.vector(Number(used), Number(room));
+  }
+  return said.string(stringText(bytes, offset, view));
+}
+
+// A std::string's text, from its own bytes or its block's.
+function stringText(bytes, offset, view) {
+  const length = Number(unsignedOf(bytes, offset + view.length, view.length_size));
+  const pointer = unsignedOf(bytes, offset + view.pointer, trace.machine.pointer_bytes);
+  const state = stateAt(step);
+  for (const [id, held] of state.bytes) {
+    const start = startOf(id);
+    if (pointer >= start && pointer < start + BigInt(held.length)) {
+      const from = Number(pointer - start);
+      let text = "";
+      for (const byte of held.subarray(from, Math.min(held.length, from + Math.min(length, 200)))) {
+        text += charText(byte).slice(1, -1).replace("\\'", "'").replace('"', '\\"');
       }
+      return `"${text}${length > 200 ? "…" : ""}"`;
     }
-    const item = element("li", "", sentence);
-    item.dataset.name = local.name;
-    list.append(item);
+  }
+  return "…";
+}
+
+function stateNote(state, info, size) {
+  const said = words();
+  const holds = holding(state, info.id, 0, size);
+  const stored = state.stored.get(info.id);
+  if (holds === "before") {
+    return said.before_note(info.object.line);
+  }
+  if (stored && stored.some(Boolean) && !stored.every(Boolean) && !isScalar(type(info.layout !== null ? info.layout : { kind: "bytes" }))) {
+    return info.object.kind === "block" ? null : said.partly;
+  }
+  if (holds === "none") {
+    return said.no_value_note;
+  }
+  if (holds === "unknown") {
+    return said.unknown_note;
+  }
+  return null;
+}
+
+// The bytes of an object as cells: grouped by element and field where its
+// type says what they are, each group named.
+function layoutOf(state, info, change, bytes) {
+  const { changed, stored } = touched(change, info.id, bytes.length);
+  const area = element("div", "layout");
+  const cells = (offset, size, leaf) => cellList(state, info, bytes, offset, size, changed, stored, leaf);
+  if (info.layout === null) {
+    area.append(cells(0, bytes.length, null));
+    return area;
+  }
+  const described = type(info.layout);
+  if (isScalar(described)) {
+    area.append(cells(0, described.size, described));
+  } else if (described.view) {
+    area.append(...viewParts(state, info, described, 0, cells));
+  } else {
+    area.append(...parts(state, info, info.layout, "", 0, cells, bytes));
+  }
+  return area;
+}
+
+const FOLD_FROM = 12;
+const SHOWN_FIRST = 6;
+const SHOWN_LAST = 2;
+
+function parts(state, info, typeIndex, path, base, cells, bytes) {
+  const said = words();
+  const described = type(typeIndex);
+  const made = [];
+  if (described.kind === "bytes") {
+    return [cells(base, described.size, null)];
+  }
+  let list = partsOf(described);
+  const key = `${info.id}:${path}`;
+  let marker = null;
+  if (described.kind === "array" && described.count >= FOLD_FROM && !unfolded.has(key)) {
+    const hidden = list.slice(SHOWN_FIRST, described.count - SHOWN_LAST);
+    marker = element("button", "fold-marker", said.more_elements(hidden.length,
+      labelOf(info, path + hidden[0].name), labelOf(info, path + hidden[hidden.length - 1].name)));
+    marker.type = "button";
+    marker.setAttribute("aria-expanded", "false");
+    marker.dataset.unfold = key;
+    marker.dataset.address = hex(startOf(info.id) + BigInt(base + hidden[0].offset));
+    marker.dataset.size = String(hidden.length * type(described.element).size);
+    list = [...list.slice(0, SHOWN_FIRST), null, ...list.slice(described.count - SHOWN_LAST)];
+  }
+  const used = info.used !== null && info.used !== undefined && path === "" ? info.used : null;
+  list.forEach((part, index) => {
+    if (part === null) {
+      made.push(marker);
+      return;
+    }
+    const inner = type(part.type);
+    const group = element("div", isScalar(inner) ? "part scalar" : "part group");
+    const label = labelOf(info, path + part.name);
+    group.dataset.path = label;
+    group.dataset.address = hex(startOf(info.id) + BigInt(base + part.offset));
+    group.dataset.size = String(inner.size);
+    group.append(element("span", "part-name", label));
+    if (used !== null && described.kind === "array" && index >= used) {
+      group.classList.add("unused");
+      group.append(element("span", "part-value", said.not_in_use));
+    }
+    if (isScalar(inner)) {
+      const holds = holding(state, info.id, base + part.offset, inner.size);
+      if (!group.classList.contains("unused")) {
+        group.append(element("span", "part-value", valueOf(state, info, inner, bytes, base + part.offset, holds)));
+      }
+      group.append(cells(base + part.offset, inner.size, inner));
+    } else if (inner.view) {
+      group.append(element("span", "part-value", valueOf(state, info, inner, bytes, base + part.offset, "value")));
+      group.append(...viewParts(state, info, inner, base + part.offset, cells));
+    } else {
+      group.append(...parts(state, info, part.type, path + part.name, base + part.offset, cells, bytes));
+    }
+    made.push(group);
+  });
+  if (described.kind === "array" && described.count >= FOLD_FROM && unfolded.has(key)) {
+    const fewer = element("button", "fold-marker", said.fewer_elements);
+    fewer.type = "button";
+    fewer.setAttribute("aria-expanded", "true");
+    fewer.dataset.unfold = key;
+    made.push(fewer);
+  }
+  return made;
+}
+
+// A std::vector's three pointers, or a std::string's pointer, length and
+// own room, each a part of its own.
+function viewParts(state, info, described, base, cells) {
+  const said = words();
+  const view = described.view;
+  const width = trace.machine.pointer_bytes;
+  const pieces = view.kind === "vector"
+    ? [[view.start, width], [view.finish, width], [view.end, width]].map(([offset, size], i) => [said.vector_parts[i], offset, size])
+    : [[said.string_parts[0], view.pointer, width], [said.string_parts[1], view.length, view.length_size]];
+  if (view.kind === "string" && view.buffer !== undefined) {
+    pieces.push([said.string_parts[2], view.buffer, view.buffer_size]);
+  }
+  return pieces.map(([name, offset, size]) => {
+    const group = element("div", "part scalar view-part");
+    group.dataset.path = labelOf(info, "") + " · " + name;
+    group.dataset.address = hex(startOf(info.id) + BigInt(base + offset));
+    group.dataset.size = String(size);
+    group.append(element("span", "part-name", name));
+    const char = view.kind === "string" && offset === view.buffer ? type(view.element) : null;
+    group.append(cells(base + offset, size, char));
+    return group;
+  });
+}
+
+function cellList(state, info, bytes, offset, size, changed, stored, leaf) {
+  const said = words();
+  const list = element("ol", "cells");
+  list.setAttribute("aria-label", said.cells(labelOf(info, "")));
+  const start = startOf(info.id);
+  const isChar = leaf !== null && leaf.kind === "char";
+  const terminator = isChar && info.layout !== null && type(info.layout).kind === "array" ? bytes.indexOf(0) : -1;
+  for (let i = offset; i < Math.min(offset + size, bytes.length); i++) {
+    const cell = element("li", "cell");
+    cell.dataset.address = hex(start + BigInt(i));
+    const holds = holding(state, info.id, i, 1);
+    cell.classList.toggle("changed", changed[i] === 1);
+    cell.classList.toggle("stored", changed[i] !== 1 && stored[i] === 1);
+    cell.classList.toggle("leftover", holds !== "value");
+    cell.append(element("span", "byte", hexByte(bytes[i])));
+    if (isChar) {
+      cell.append(element("span", "char", charText(bytes[i]).slice(1, -1)));
+    }
+    cell.append(element("span", "offset", "+" + i));
+    const hiddenWords = [];
+    if (changed[i] === 1) {
+      hiddenWords.push(said.changed);
+    } else if (stored[i] === 1) {
+      hiddenWords.push(said.stored_same);
+    }
+    if (holds !== "value") {
+      hiddenWords.push(said.leftover);
+    }
+    if (i === terminator) {
+      cell.classList.add("terminator");
+      hiddenWords.push(said.terminator);
+    }
+    if (hiddenWords.length > 0) {
+      cell.append(element("span", "visually-hidden", " " + hiddenWords.join(", ")));
+    }
+    list.append(cell);
+  }
+  return list;
+}
+
+// ---- What the pointers hold, in words, and what else the step shows.
+
+function pointerSentence(state, pointer) {
+  const said = words();
+  const name = pointer.name;
+  const target = pointer.target;
+  const shown = hex(pointer.value);
+  if (pointer.holds === "none") {
+    return said.pointer_leftover(name);
+  }
+  if (pointer.holds === "unknown") {
+    return said.pointer_unknown(name, shown);
+  }
+  switch (target.kind) {
+    case "null":
+      return said.pointer_null(name);
+    case "code":
+      return said.pointer_code(name);
+    case "object": {
+      if (target.pastEnd) {
+        const count = type(target.pastEnd.layout).count;
+        return said.pointer_past_end_other(name, labelOf(target.pastEnd, ""), count, target.name);
+      }
+      if (target.part.within > 0) {
+        return said.pointer_into(name, target.part.within, target.name, shown);
+      }
+      return said.pointer_to(name, target.name, shown);
+    }
+    case "past-end":
+      return said.pointer_past_end(name, labelOf(target.info, ""), type(target.info.layout).count);
+    case "freed":
+      return said.pointer_freed(name, lineOfStep(target.at));
+    case "returned":
+      return said.pointer_returned(name, trace.objects[target.id].name,
+        trace.frames[trace.objects[target.id].frame].function);
+    case "out-of-scope":
+      return said.pointer_out_of_scope(name, trace.objects[target.id].name);
+    case "library":
+      return said.pointer_library(name);
+    default:
+      return said.pointer_elsewhere(name, shown);
   }
 }
 
-function announce(current, count) {
-  const words = text();
-  const parts = [words.step(step + 1, count)];
-  if (current.ran_line === null) {
-    parts.push(words.start(current.next_line));
-  } else {
-    parts.push(words.ran(current.ran_line));
-    if (current.next_line !== null) {
-      parts.push(words.runs_next(current.next_line));
+function renderSentences(state, seen, change) {
+  const said = words();
+  const machine = trace.machine;
+  const order = machine.byte_order === "big" ? said.most : said.least;
+  document.getElementById("byte-order").textContent =
+    (said[machine.byte_order] || "") + " " + said.width(machine.pointer_bytes, order);
+  const list = document.getElementById("pointers");
+  list.replaceChildren();
+  for (const pointer of seen.pointers) {
+    if (pointer.holds === "before") {
+      continue;
+    }
+    const item = element("li", "", pointerSentence(state, pointer));
+    item.dataset.from = hex(pointer.address);
+    item.dataset.name = pointer.name;
+    item.classList.toggle("fault", ["freed", "returned", "past-end", "out-of-scope"].includes(pointer.target.kind) ||
+      Boolean(pointer.target.pastEnd));
+    list.append(item);
+  }
+  for (const info of seen.drawn.values()) {
+    for (const view of viewsIn(info)) {
+      const bytes = state.bytes.get(info.id);
+      const item = element("li", "", viewSentence(state, info, view, bytes));
+      item.dataset.from = hex(startOf(info.id) + BigInt(view.offset));
+      item.dataset.name = view.label;
+      list.append(item);
     }
   }
-  if (current.next_line === null) {
-    parts.push(words.returned(trace.exit_status));
+  const notes = document.getElementById("notes");
+  notes.replaceChildren();
+  const ran = change.ran !== undefined ? change.ran : change.at;
+  for (const [id, offset] of change.unset_reads || []) {
+    const info = seen.drawn.get(id);
+    const name = info ? labelOf(info, info.layout !== null ? partAt(info.layout, offset).path : "") : "?";
+    notes.append(element("li", "fault", said.unset_read(ran, name)));
   }
-  const changed = current.locals.filter((local) => changedBytes(local, step).some(Boolean));
+  if (step === trace.steps.length - 1) {
+    const leaks = [...seen.drawn.values()].filter((info) => isProgramBlock(info.object) && info.freed === undefined &&
+      state.live.has(info.id));
+    if (leaks.length > 0 && trace.ended && trace.ended.how === "exit") {
+      notes.append(element("li", "fault", said.leaks(leaks.map((info) => titleOf(info, state)).join("; "))));
+    }
+    notes.append(element("li", "ended", endSentence()));
+  }
+  notes.hidden = notes.children.length === 0;
+}
+
+function viewSentence(state, info, view, bytes) {
+  const said = words();
+  const described = type(partAt(info.layout, view.offset).type);
+  void described;
+  const width = trace.machine.pointer_bytes;
+  const pointer = unsignedOf(bytes, view.offset, width);
+  const seenType = findViewType(info.layout, view.offset);
+  if (seenType && seenType.view.kind === "vector") {
+    const base = view.offset - seenType.view.start;
+    const size = BigInt(type(seenType.view.element).size || 1);
+    const used = Number((unsignedOf(bytes, base + seenType.view.finish, width) - pointer) / size);
+    const room = Number((unsignedOf(bytes, base + seenType.view.end, width) - pointer) / size);
+    return pointer === 0n ? said.vector_empty(view.label) : said.vector_holds(view.label, used, room);
+  }
+  const base = view.offset - seenType.view.pointer;
+  const own = pointer >= startOf(info.id) && pointer < startOf(info.id) + BigInt(objectSize(state, info.id));
+  return said.string_holds(view.label, stringText(bytes, base, seenType.view), own);
+}
+
+// The std::vector or std::string type whose pointer lies at OFFSET.
+function findViewType(typeIndex, offset) {
+  const described = type(typeIndex);
+  if (described.view) {
+    const at = described.view.kind === "vector" ? described.view.start : described.view.pointer;
+    return at === offset ? described : null;
+  }
+  for (const part of partsOf(described)) {
+    const size = type(part.type).size;
+    if (offset >= part.offset && offset < part.offset + size) {
+      return findViewType(part.type, offset - part.offset);
+    }
+  }
+  return null;
+}
+
+function endSentence() {
+  const said = words();
+  const ended = trace.ended || {};
+  const line = ended.line;
+  const at = ended.address !== undefined ? said.at_address(ended.address) : "";
+  switch (ended.how) {
+    case "exit":
+      return said.ended_exit(ended.status);
+    case "signal":
+      return said.ended_signal(ended.signal, (said.meanings[ended.signal] || said.meanings.other) + at, line);
+    case "exception":
+      return said.ended_exception(ended.exception || ended.signal,
+        (said.meanings[ended.exception] || said.meanings.other) + at, line);
+    case "limit":
+      if (ended.limit === "steps") {
+        return said.limit_steps(trace.limits.steps);
+      }
+      return ended.limit === "line" ? said.limit_line(line, trace.limits.line_seconds)
+        : said.limit_total(trace.limits.total_seconds);
+    default:
+      return "";
+  }
+}
+
+function renderOutput() {
+  const said = words();
+  const output = document.getElementById("output");
+  output.replaceChildren();
+  const shown = outputAt(step);
+  for (const segment of shown) {
+    output.append(segment.kind === "in" ? element("span", "input", segment.text) : segment.text);
+  }
+  document.getElementById("output-empty").hidden = shown.length > 0;
+  document.getElementById("output-cut").hidden = !(trace.output_cut && step === trace.steps.length - 1);
+  void said;
+}
+
+function announce(state, change, count) {
+  const said = words();
+  const parts = [said.step(step + 1, count)];
+  if (change.event && change.event[0] === "call") {
+    parts.push(said.called(change.event[1]));
+  } else if (change.ran === undefined && step === 0) {
+    parts.push(said.start(change.line));
+  } else if (change.ran !== undefined && change.ran !== null) {
+    parts.push(said.ran(change.ran));
+  }
+  if (change.event && change.event[0] === "return") {
+    parts.push(said.returns(change.event[1]));
+  }
+  if (change.line !== null && change.line !== undefined && step > 0) {
+    parts.push(said.runs_next(change.line));
+  }
+  const changed = [...new Set((change.bytes || []).map(([id]) => id))]
+    .filter((id) => state.live.has(id))
+    .map((id) => titleOf({ id, object: trace.objects[id] }, state));
   if (changed.length > 0) {
-    parts.push(words.changed_locals(changed.map((local) => local.name).join(", ")));
+    parts.push(said.changed_objects(changed.join(", ")));
+  }
+  if (step === count - 1) {
+    parts.push(endSentence());
   }
   document.getElementById("announcement").textContent = parts.join(" ");
 }
 
+// ---- The arrows.
+
 const SVG = "http://www.w3.org/2000/svg";
 
-// From the right edge of each set pointer's box, level with its name, out
-// to a lane of its own right of the boxes, and back into the box that holds
-// the address, level with the cell it points at: the tip lies inside that
-// box. Leaving by the name and arriving by the cells, an arrow into a
-// pointer never meets the one that leaves it.
-function drawArrows() {
+// The element that shows an address: the innermost part of the box that
+// holds it, its fold marker where folded away, or the box itself.
+function shownAt(id, target) {
+  const made = document.getElementById("object-" + id);
+  if (!made || made.closest(".region-body[hidden]")) {
+    return null;
+  }
+  let best = made;
+  let bestSize = Infinity;
+  for (const part of made.querySelectorAll(".part, .fold-marker[data-address]")) {
+    const start = address(part.dataset.address);
+    const size = Number(part.dataset.size);
+    if (target >= start && target < start + BigInt(size) && size <= bestSize) {
+      best = part;
+      bestSize = size;
+    }
+  }
+  return best;
+}
+
+// From the right edge of each pointer's box, level with the pointer's own
+// cells, out to a lane of its own right of the boxes, and back to the part
+// it points at: the tip lies inside that part.
+function drawArrows(seen) {
   const svg = document.getElementById("arrows");
   svg.replaceChildren();
-  if (!trace) {
+  if (!trace || !seen) {
     return;
   }
   const memory = document.getElementById("memory").getBoundingClientRect();
-  const current = trace.steps[step];
-  const boxes = [...document.querySelectorAll("#boxes .box")];
+  const boxes = [...document.querySelectorAll("#regions .box")];
+  if (boxes.length === 0) {
+    return;
+  }
   const right = Math.max(...boxes.map((made) => made.getBoundingClientRect().right)) - memory.left;
-  let lane = 0;
-  current.locals.forEach((local, index) => {
-    if (!pointsSomewhere(local)) {
+  const arrows = [];
+  for (const pointer of seen.pointers) {
+    const target = pointer.target;
+    if (pointer.holds !== "value" || !["object", "freed"].includes(target.kind) || target.pastEnd) {
+      continue;
+    }
+    arrows.push({ from: pointer.info.id, at: pointer.address, to: target.kind === "object" ? target.info.id : target.id,
+      value: pointer.value, freed: target.kind === "freed" });
+  }
+  for (const info of seen.drawn.values()) {
+    const bytes = seen.drawn.get(info.id) && stepBytes(info.id);
+    for (const view of bytes ? viewsIn(info) : []) {
+      const value = unsignedOf(bytes, view.offset, trace.machine.pointer_bytes);
+      const target = value === 0n ? null : resolve(stateAt(step), seen.drawn, { value, function: false });
+      if (target && target.kind === "object") {
+        arrows.push({ from: info.id, at: startOf(info.id) + BigInt(view.offset), to: target.info.id, value });
+      }
+    }
+  }
+  arrows.forEach((arrow, lane) => {
+    const fromBox = document.getElementById("object-" + arrow.from);
+    const fromPart = shownAt(arrow.from, arrow.at);
+    const toPart = shownAt(arrow.to, arrow.value);
+    if (!fromBox || !fromPart || !toPart) {
       return;
     }
-    const target = localHolding(current.locals, local.points_to);
-    if (target === null) {
-      return;
-    }
-    const from = document.getElementById("box-" + index);
-    const to = document.getElementById("box-" + current.locals.indexOf(target.local));
-    const start = edge(from, from.querySelector(".name"), memory);
-    const end = edge(to, to.querySelectorAll(".cell")[target.offset], memory);
-    lane += 1;
-    const laneX = right + 14 * lane;
-    const tipX = end.x - 6;
+    const start = fromBox.getBoundingClientRect();
+    const level = fromPart.getBoundingClientRect();
+    const end = toPart.getBoundingClientRect();
+    const startX = start.right - memory.left;
+    const startY = level.top + Math.min(level.height / 2, 14) - memory.top;
+    // Into the part from above, through the gap over it, so that the
+    // arrow crosses no other part of its row.
+    const tipX = end.left + Math.min(end.width / 2, 16) - memory.left;
+    const tipY = end.top + 5 - memory.top;
+    const aboveY = end.top - 6 - memory.top;
+    const laneX = right + 12 * ((lane % 16) + 1);
     const group = document.createElementNS(SVG, "g");
-    group.setAttribute("class", "arrow");
-    group.dataset.from = local.address;
+    group.setAttribute("class", arrow.freed ? "arrow dangling" : "arrow");
+    group.dataset.from = hex(arrow.at);
+    group.dataset.to = hex(arrow.value);
     const line = document.createElementNS(SVG, "path");
-    line.setAttribute("d", `M ${start.x} ${start.y} H ${laneX} V ${end.y} H ${tipX + 10}`);
+    line.setAttribute("d", `M ${startX} ${startY} H ${laneX} V ${aboveY} H ${tipX} V ${tipY - 9}`);
     // The head's first point is its tip.
     const head = document.createElementNS(SVG, "path");
     head.setAttribute("class", "head");
-    head.setAttribute("d", `M ${tipX} ${end.y} l 11 -6 v 12 z`);
+    head.setAttribute("d", `M ${tipX} ${tipY} l -6 -11 h 12 z`);
     group.append(line, head);
     svg.append(group);
   });
+  svg.style.width = right + 12 * (Math.min(arrows.length, 16) + 2) + "px";
 }
 
-// A point on a box's right edge, level with the middle of one of its parts.
-function edge(box, part, memory) {
-  const outline = box.getBoundingClientRect();
-  const level = part.getBoundingClientRect();
-  return { x: outline.right - memory.left, y: level.top + level.height / 2 - memory.top };
+function stepBytes(id) {
+  return stateAt(step).bytes.get(id);
 }
+
+// ---- Moving through the steps.
 
 function go(to) {
   const last = trace.steps.length - 1;
@@ -500,7 +1877,7 @@ function start() {
     }
   });
   if (!trace) {
-    document.getElementById("announcement").textContent = text().no_trace;
+    document.getElementById("announcement").textContent = words().no_trace;
     document.getElementById("previous").setAttribute("aria-disabled", "true");
     document.getElementById("next").setAttribute("aria-disabled", "true");
     return;
@@ -514,6 +1891,26 @@ function start() {
   renderStep();
   document.getElementById("previous").addEventListener("click", () => go(step - 1));
   document.getElementById("next").addEventListener("click", () => go(step + 1));
+  // Folding a region or unfolding an array keeps the focus on its button,
+  // drawn again.
+  document.getElementById("regions").addEventListener("click", (event) => {
+    const button = event.target.closest("button");
+    if (!button) {
+      return;
+    }
+    const key = button.dataset.fold || button.dataset.unfold;
+    const set = button.dataset.fold ? folded : unfolded;
+    if (set.has(key)) {
+      set.delete(key);
+    } else {
+      set.add(key);
+    }
+    renderStep();
+    const again = document.querySelector(`[data-fold="${CSS.escape(key)}"], [data-unfold="${CSS.escape(key)}"]`);
+    if (again) {
+      again.focus();
+    }
+  });
   document.addEventListener("keydown", (event) => {
     // In the source or the output, the keys scroll it, as in any text.
     const inText = event.target.closest && event.target.closest("#source, #output");
@@ -531,7 +1928,7 @@ function start() {
       moves[event.key]();
     }
   });
-  window.addEventListener("resize", drawArrows);
+  window.addEventListener("resize", () => renderStep());
 }
 
 start();

@@ -1,67 +1,106 @@
-# Records one run of a lesson for its memory page: gdb stops the program as
-# main begins, steps main a line at a time with `next` until main has
-# returned, and at each step reads main's locals (their addresses, bytes and
-# values) and what the program has written so far. Then it lets the program
-# end and writes the page (page.py).
+# Records one run of a program for its memory page. gdb stops the program as
+# main begins; the recorder then steps it a line at a time, into the
+# functions compiled from the program's own source file and out of them,
+# and at each step reads its memory (memory.py): every frame of those
+# functions with its variables, the static storage, the heap blocks the
+# program allocated, the string literals its pointers point at, and what it
+# has written and read so far. When the program ends (by itself, or at a
+# limit), the page is written (page.py) and the result, for memstep.
 #
-# It is gdb's own Python, run by gdb 13 or later:
+# It is gdb's own Python, run by gdb 13 or later. memstep runs it and writes
+# its settings to a JSON file named by MEMSTEP_SETTINGS: the program, where
+# the page and the result go, the machine's row and how it runs there, the
+# program's arguments and input, and the limits.
 #
-#   gdb -q -batch -nx -x memory_page/recorder.py build-debug/pointer_write_demo
-#
-# writes build-debug/pointer_write_demo.html. The build's target memory_pages
-# runs it so (cmake/MemoryPages.cmake), with these settings in the
-# environment, each optional:
-#
-#   MEMORY_PAGE_OUTPUT      the page to write
-#   MEMORY_PAGE_ROW         the machine's row of cmake/Targets.cmake
-#   MEMORY_PAGE_REMAKE      the command that makes the page again
-#   MEMORY_PAGE_QEMU        qemu-user's emulator: the program runs under it,
-#   MEMORY_PAGE_SYSROOT       with the target's libraries from this folder
-#   MEMORY_PAGE_WINE        wine: the program runs under MinGW's gdbserver,
-#   MEMORY_PAGE_WINE_PREFIX   in this wine prefix
-#   MEMORY_PAGE_GDBSERVER
-#
-# Natively and under qemu-user the program writes to a pseudo-terminal of the
-# recorder's own, so that its output arrives as a learner's terminal shows it:
-# a line at a time. Under wine it writes to a file: wine's console would turn
-# a terminal's text into escape codes.
+# Natively and under qemu-user the program writes to a pseudo-terminal of
+# the recorder's own, so that its output arrives as a learner's terminal
+# shows it: a line at a time. Under wine it writes to a file: wine's console
+# would turn a terminal's text into escape codes. Its standard input is a
+# FIFO that the recorder fills a line at a time, when the program waits for
+# one, as a learner would type it.
+import fcntl
+import json
 import os
 import pty
 import re
-import shutil
+import shlex
+import signal
 import subprocess
 import sys
-import tempfile
+import termios
+import threading
 import time
+import traceback
 import tty
 
 import gdb
 
-SETTINGS = (
-    "MEMORY_PAGE_OUTPUT",
-    "MEMORY_PAGE_ROW",
-    "MEMORY_PAGE_REMAKE",
-    "MEMORY_PAGE_QEMU",
-    "MEMORY_PAGE_SYSROOT",
-    "MEMORY_PAGE_WINE",
-    "MEMORY_PAGE_WINE_PREFIX",
-    "MEMORY_PAGE_GDBSERVER",
-)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import memory  # noqa: E402  (beside this file, found through sys.path)
+import page  # noqa: E402
+
+# Each machine's registers for an allocation's first two arguments, and for
+# its result, by gdb's name of the architecture (and the system, where the
+# calling conventions differ): what the recorder reads at malloc's first
+# instruction and after it returns.
+REGISTERS = [
+    (r"i386:x86-64", "Windows", ("$rcx", "$rdx"), "$rax"),
+    (r"i386:x86-64", "Linux", ("$rdi", "$rsi"), "$rax"),
+    (r"i386", None, ("*(unsigned int *)($esp + 4)", "*(unsigned int *)($esp + 8)"), "$eax"),
+    (r"aarch64", None, ("$x0", "$x1"), "$x0"),
+    (r"arm", None, ("$r0", "$r1"), "$r0"),
+    (r"mips", None, ("$a0", "$a1"), "$v0"),
+    (r"powerpc|rs6000", None, ("$r3", "$r4"), "$r3"),
+    (r"s390", None, ("$r2", "$r3"), "$r2"),
+    (r"riscv", None, ("$a0", "$a1"), "$a0"),
+]
+
+# The C library's allocation functions, and the name the page gives to each
+# block's maker. C++'s new calls malloc, so its blocks are malloc's too, told
+# apart by the frames above.
+ALLOCATORS = ("malloc", "calloc", "realloc", "free")
+NEW_NAMES = re.compile(r"operator new(\[\])?|_Zn[wa]")
+# What else may stand between an allocation and the program's own frame, for
+# a block the program owns: the C++ library making its objects' storage
+# (std::string's, std::vector's), and the C functions that return a block
+# for their caller to free.
+FOR_THE_PROGRAM = re.compile(r"(operator new|_Zn[wa]|std::|__gnu_cxx::|__cxx|_ZN(St|9__gnu_cxx)|"
+                             r"strn?dup$|__strn?dup$|getline$|getdelim$|v?asprintf$)")
+
+# Output kept for the page, and the most of it a step shows; beyond, the
+# page says it is cut.
+MOST_OUTPUT = 1 << 20
+
+# The host's system call numbers of read and readv, by machine, to tell a
+# program that waits in read() for its input from one that is busy; a 32-bit
+# program (wine's, for win32) calls them by their 32-bit numbers.
+READ_CALLS = {"x86_64": {0, 19, 3, 145}, "aarch64": {63, 65, 3, 145}, "riscv64": {63, 65},
+              "i686": {3, 145}, "armv7l": {3, 145}, "ppc64le": {3, 145}, "s390x": {3, 145}}
 
 
-def setting(name):
-    return os.environ.get(name) or None
+class Stopped(Exception):
+    """The recording ends here: at a limit, or because the program ended."""
 
 
-def hex_address(number):
-    return format(number, "x")
+def load_settings():
+    path = os.environ.get("MEMSTEP_SETTINGS")
+    if not path:
+        raise gdb.GdbError("memstep: the recorder is run by memstep (MEMSTEP_SETTINGS not set)")
+    with open(path, encoding="utf-8") as file:
+        return json.load(file)
 
 
 class Output:
-    """What the program writes, read without waiting after each step."""
+    """What the program writes to its standard output and error, and the
+    lines of input it was given, in the order a terminal shows them."""
 
     def __init__(self, path=None):
-        self.text = b""
+        self.lock = threading.Lock()
+        self.raw = b""
+        self.segments = []
+        self.handed = []
+        self.size = 0
+        self.cut = False
         if path is None:
             # The terminal side stays open to the end: the program's last
             # lines are still read after it has closed its own.
@@ -74,19 +113,55 @@ class Output:
             self.name = path
         os.set_blocking(self.reader, False)
 
-    def read(self):
+    def drain(self):
+        """Takes in what the program has written; call it with the lock."""
         while True:
             try:
                 chunk = os.read(self.reader, 65536)
-            except BlockingIOError:
+            except (BlockingIOError, OSError):
                 break
             if not chunk:
                 break
-            self.text += chunk
-        text = self.text.decode("utf-8", errors="replace")
+            self.raw += chunk
+        # A character cut by a read stays until its last byte comes.
+        text, keep = self.decoded(self.raw)
+        self.raw = keep
         if self.terminal is None:
             text = text.replace("\r", "")
-        return text
+        self.add("out", text)
+
+    @staticmethod
+    def decoded(raw):
+        for cut in range(0, min(4, len(raw)) + 1):
+            try:
+                return raw[:len(raw) - cut].decode("utf-8"), raw[len(raw) - cut:]
+            except UnicodeDecodeError:
+                continue
+        return raw.decode("utf-8", errors="replace"), b""
+
+    def add(self, kind, text):
+        if not text or self.cut:
+            return
+        if self.size + len(text) > MOST_OUTPUT:
+            text = text[:MOST_OUTPUT - self.size]
+            self.cut = True
+        self.size += len(text)
+        if self.segments and self.segments[-1][0] == kind:
+            self.segments[-1][1] += text
+        else:
+            self.segments.append([kind, text])
+
+    def since_last(self):
+        """What was added since the last call, each piece once: for a step."""
+        with self.lock:
+            self.drain()
+            new = []
+            for index, (kind, text) in enumerate(self.segments):
+                already = self.handed[index] if index < len(self.handed) else 0
+                if len(text) > already:
+                    new.append([kind, text[already:]])
+            self.handed = [len(text) for _, text in self.segments]
+            return new
 
     def close(self):
         os.close(self.reader)
@@ -94,237 +169,722 @@ class Output:
             os.close(self.terminal)
 
 
-def wait_for(condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            raise gdb.GdbError("memory page: the program's emulator did not start")
-        time.sleep(0.02)
+class Input:
+    """The program's standard input: a FIFO that gets the next line of the
+    input only when the program waits for it, as from a learner at a
+    terminal; once every line is read, the end of the input."""
 
+    def __init__(self, work, lines):
+        self.path = os.path.join(work, "input")
+        os.mkfifo(self.path, 0o600)
+        # Our own reader lets the writer open at once; it never reads, but
+        # tells how much of the last line is still unread.
+        self.reader = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
+        self.writer = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+        self.lines = list(lines)
+        self.closed = False
+        self.inode = os.fstat(self.reader).st_ino
 
-def start_native(program, output):
-    gdb.execute("set startup-with-shell off")
-    gdb.execute("set inferior-tty " + output.name)
-    for name in SETTINGS:
-        gdb.execute("unset environment " + name)
-    gdb.execute("run", to_string=True)
-    return None
+    def unread(self):
+        size = bytearray(4)
+        fcntl.ioctl(self.reader, termios.FIONREAD, size)
+        return int.from_bytes(size, sys.byteorder)
 
+    def feed(self):
+        """The next line, or the end of the input: what was given."""
+        if self.lines:
+            line = self.lines.pop(0)
+            os.write(self.writer, line.encode("utf-8"))
+            return line
+        os.close(self.writer)
+        self.closed = True
+        return None
 
-def start_under_qemu(program, output, work):
-    # qemu binds the socket by a path relative to its folder: a full path
-    # over about 107 bytes would be cut silently. Waiting for gdb, it ignores
-    # SIGTERM: if gdb never comes, only SIGKILL ends it.
-    emulator = subprocess.Popen(
-        ["timeout", "-s", "KILL", "120", setting("MEMORY_PAGE_QEMU"), "-g", "gdb.sock",
-         "-L", setting("MEMORY_PAGE_SYSROOT"), "-E", "LD_LIBRARY_PATH=/lib", program],
-        cwd=work, stdin=subprocess.DEVNULL, stdout=output.terminal,
-        stderr=open(os.path.join(work, "emulator.err"), "wb"))
-    gdb.execute("set sysroot " + setting("MEMORY_PAGE_SYSROOT"))
+    def waiting_processes(self):
+        """Whether a process that holds the FIFO open waits in read() on it."""
+        call = READ_CALLS.get(os.uname().machine)
+        found_reader = False
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit() or int(pid) == os.getpid():
+                continue
+            descriptors = self.fifo_descriptors(pid)
+            if not descriptors:
+                continue
+            found_reader = True
+            try:
+                threads = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                continue
+            for thread in threads:
+                try:
+                    with open(f"/proc/{pid}/task/{thread}/syscall") as file:
+                        fields = file.read().split()
+                except OSError:
+                    return None
+                if len(fields) > 1 and fields[0].isdigit() and \
+                        (call is None or int(fields[0]) in call) and int(fields[1], 16) in descriptors:
+                    return True
+        return False if found_reader else None
 
-    # The socket is there a moment before qemu listens on it.
-    def connected():
-        folder = os.getcwd()
-        os.chdir(work)
+    def fifo_descriptors(self, pid):
+        found = set()
         try:
-            gdb.execute("target remote gdb.sock", to_string=True)
-            return True
-        except gdb.error:
-            return False
-        finally:
-            os.chdir(folder)
+            names = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            return found
+        for name in names:
+            try:
+                if os.stat(f"/proc/{pid}/fd/{name}").st_ino == self.inode and \
+                        os.readlink(f"/proc/{pid}/fd/{name}").startswith(self.path):
+                    found.add(int(name))
+            except OSError:
+                continue
+        return found
 
-    wait_for(connected)
-    gdb.execute("continue", to_string=True)
-    return emulator
-
-
-def start_under_wine(program, output, work):
-    # gdb reads the Windows libraries it is shown through the prefix's drive C.
-    prefix = setting("MEMORY_PAGE_WINE_PREFIX")
-    os.mkdir(os.path.join(work, "sysroot"))
-    os.symlink(os.path.join(prefix, "drive_c"), os.path.join(work, "sysroot", "C"))
-    log = os.path.join(work, "gdbserver.err")
-    environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
-    for name in SETTINGS:
-        environment.pop(name, None)
-    server = subprocess.Popen(
-        [setting("MEMORY_PAGE_WINE"), setting("MEMORY_PAGE_GDBSERVER"), "localhost:0",
-         os.path.basename(program)],
-        cwd=os.path.dirname(program), env=environment, stdin=subprocess.DEVNULL,
-        stdout=open(output.name, "wb"), stderr=open(log, "wb"))
-
-    # gdbserver picks a free port and says which.
-    def port():
-        with open(log, "rb") as text:
-            found = re.search(rb"Listening on port (\d+)", text.read())
-        return found and found.group(1).decode()
-
-    wait_for(port, seconds=60)
-    gdb.execute("set sysroot " + os.path.join(work, "sysroot"))
-    gdb.execute("target remote localhost:" + port(), to_string=True)
-    gdb.execute("continue", to_string=True)
-    return server
+    def close(self):
+        os.close(self.reader)
+        if not self.closed:
+            os.close(self.writer)
 
 
-def locals_of(frame):
-    """main's variables, from the innermost block out to the function's."""
-    symbols = []
-    block = frame.block()
-    while block is not None:
-        symbols += [symbol for symbol in block if symbol.is_variable]
-        if block.function is not None:
-            break
-        block = block.superblock
-    return symbols
+class Watchdog(threading.Thread):
+    """While the program runs, keeps its output flowing, gives it its next
+    line of input when it waits for one, and interrupts it at a limit: a line
+    that takes too long, or the whole recording."""
+
+    def __init__(self, recording):
+        super().__init__(daemon=True)
+        self.recording = recording
+        self.running = threading.Event()
+        self.done = False
+        self.lock = threading.Lock()
+        self.deadline = None
+        self.fired = None
+        self.waited = 0
+
+    def start_step(self, deadline, reason):
+        with self.lock:
+            self.deadline = (deadline, reason)
+            self.fired = None
+            self.waited = 0
+        self.running.set()
+
+    def end_step(self):
+        self.running.clear()
+        with self.lock:
+            self.deadline = None
+            return self.fired
+
+    def run(self):
+        recording = self.recording
+        while not self.done:
+            if not self.running.wait(0.2):
+                continue
+            time.sleep(0.01)
+            with recording.output.lock:
+                recording.output.drain()
+            self.give_input()
+            with self.lock:
+                if self.deadline is not None and self.fired is None and \
+                        time.monotonic() > self.deadline[0]:
+                    self.fired = self.deadline[1]
+                    recording.interrupt()
+
+    def give_input(self):
+        given = self.recording.input
+        if given is None or given.closed or given.unread() > 0:
+            self.waited = 0
+            return
+        waiting = given.waiting_processes()
+        self.waited = self.waited + 1 if waiting else 0
+        if self.waited < 3:
+            return
+        self.waited = 0
+        output = self.recording.output
+        with output.lock:
+            output.drain()
+            line = given.feed()
+            if line is not None:
+                output.add("in", line)
 
 
-def read_local(symbol, frame, is_set):
-    value = symbol.value(frame)
-    address = int(value.address)
-    size = value.type.sizeof
-    memory = gdb.selected_inferior().read_memory(address, size).tobytes()
-    points_to = None
-    if is_set and value.type.strip_typedefs().code == gdb.TYPE_CODE_PTR:
-        points_to = hex_address(int(value))
-    return {
-        "name": symbol.name,
-        "type": str(symbol.type),
-        "size": size,
-        "address": hex_address(address),
-        "bytes": memory.hex(),
-        "value": str(value) if is_set else None,
-        "set": is_set,
-        "points_to": points_to,
-    }
+class Allocation(gdb.Breakpoint):
+    """A breakpoint on the first instruction of one of the C library's
+    allocation functions. free is taken note of at once; the others stop the
+    program, so that the recorder can read the address they return."""
 
+    def __init__(self, recording, name):
+        super().__init__("*" + name, internal=True)
+        self.recording = recording
+        self.function = name
 
-def in_main():
-    if not gdb.selected_inferior().threads():
-        return False
-    return gdb.selected_frame().name() == "main"
-
-
-def byte_order():
-    shown = gdb.execute("show endian", to_string=True)
-    return "big" if "big endian" in shown else "little"
-
-
-def record(program):
-    ran_lines = set()
-    steps = []
-    output = None
-    exit_codes = []
-    gdb.events.exited.connect(lambda event: exit_codes.append(getattr(event, "exit_code", None)))
-
-    runner = "native"
-    if setting("MEMORY_PAGE_QEMU"):
-        runner = "qemu-user"
-    elif setting("MEMORY_PAGE_WINE"):
-        runner = "wine"
-    work = tempfile.mkdtemp(prefix="memory_page.")
-    emulator = None
-    try:
-        gdb.Breakpoint("main", internal=True, temporary=True)
-        if runner == "wine":
-            output = Output(os.path.join(work, "program.out"))
-            emulator = start_under_wine(program, output, work)
-        else:
-            output = Output()
-            if runner == "qemu-user":
-                emulator = start_under_qemu(program, output, work)
-            else:
-                start_native(program, output)
-        if not in_main():
-            raise gdb.GdbError("memory page: the program did not stop in main")
-
+    def stop(self):
+        recording = self.recording
         frame = gdb.selected_frame()
+        # One allocation function calling another (realloc calling malloc)
+        # is one allocation.
+        caller = frame.older()
+        chain = []
+        while caller is not None and len(chain) < 64:
+            name = caller.name() or ""
+            if name in ALLOCATORS:
+                return False
+            if recording.memory.is_program(caller):
+                break
+            chain.append(name)
+            caller = caller.older()
+        first, second = (int(gdb.parse_and_eval(register)) for register in recording.arguments)
+        if self.function == "free":
+            recording.memory.free_block(first)
+            return False
+        owner = "program" if caller is not None and all(
+            FOR_THE_PROGRAM.match(name) for name in chain) else "library"
+        by = self.function
+        for name in chain:
+            if NEW_NAMES.match(name):
+                by = "new[]" if "[]" in name or name.startswith("_Zna") else "new"
+        recording.allocating = (self.function, first, second, owner, by)
+        return True
+
+
+class Recording:
+    def __init__(self, settings):
+        self.settings = settings
+        self.steps = []
+        self.output = None
+        self.input = None
+        self.exit_codes = []
+        self.stop_event = None
+        self.allocating = None
+        self.ended = None
+        self.limit = None
+        self.program_pid = None
+        self.runner = settings["runner"]
+        self.started = time.monotonic()
+        self.watchdog = Watchdog(self)
+
+    # Starting the program, stopped at main, on each kind of machine.
+
+    def start(self):
+        settings = self.settings
+        work = settings["work"]
+        program = settings["program"]
+        gdb.Breakpoint("main", internal=True, temporary=True)
+        if self.runner == "wine":
+            self.output = Output(os.path.join(work, "program.out"))
+        else:
+            self.output = Output()
+        stdin = os.devnull
+        if settings.get("input") is not None:
+            with open(settings["input"], encoding="utf-8", errors="replace", newline="") as file:
+                self.input = Input(work, file.read().splitlines(keepends=True))
+            stdin = self.input.path
+        if self.runner == "native":
+            # Through the shell, for the input's redirection; every word
+            # quoted, so that no argument is read as the shell's.
+            gdb.execute("set startup-with-shell on")
+            gdb.execute("set inferior-tty " + self.output.name)
+            gdb.execute("set cwd " + settings["cwd"])
+            gdb.execute("unset environment MEMSTEP_SETTINGS")
+            gdb.execute("unset environment LINES")
+            gdb.execute("unset environment COLUMNS")
+            for name, value in settings["restore"].items():
+                if value is None:
+                    gdb.execute("unset environment " + name)
+                else:
+                    gdb.execute(f"set environment {name}={value}")
+            words = " ".join(shlex.quote(word) for word in settings["arguments"])
+            gdb.execute(f"run {words} < {shlex.quote(stdin)}", to_string=True)
+            self.program_pid = gdb.selected_inferior().pid
+        elif self.runner == "qemu-user":
+            self.start_under_qemu(stdin)
+        else:
+            self.start_under_wine(stdin)
+
+    def environment(self):
+        """The program's environment: memstep's, as the learner's was."""
+        environment = dict(os.environ)
+        environment.pop("MEMSTEP_SETTINGS", None)
+        for name, value in self.settings["restore"].items():
+            environment.pop(name, None)
+            if value is not None:
+                environment[name] = value
+        return environment
+
+    def start_under_qemu(self, stdin):
+        # qemu binds the socket by a path relative to its folder: a full
+        # path over about 107 bytes would be cut silently. Waiting for gdb,
+        # it ignores SIGTERM: if gdb never comes, only SIGKILL ends it.
+        settings = self.settings
+        work = settings["work"]
+        self.emulator = subprocess.Popen(
+            ["timeout", "-s", "KILL", str(int(settings["total_seconds"]) + 30), settings["qemu"],
+             "-g", os.path.join(work, "gdb.sock"), "-L", settings["sysroot"],
+             "-E", "LD_LIBRARY_PATH=/lib", settings["program"], *settings["arguments"]],
+            cwd=settings["cwd"], stdin=open(stdin, "rb"), stdout=self.output.terminal,
+            stderr=self.output.terminal, env=self.environment(), start_new_session=True)
+        gdb.execute("set sysroot " + settings["sysroot"])
+
+        # The socket is there a moment before qemu listens on it.
+        def connected():
+            try:
+                gdb.execute("target remote " + os.path.join(work, "gdb.sock"), to_string=True)
+                return True
+            except gdb.error:
+                return False
+
+        self.wait_for(connected)
+        gdb.execute("continue", to_string=True)
+        self.program_pid = self.qemu_pid()
+
+    def qemu_pid(self):
+        # timeout's child is qemu itself.
+        try:
+            with open(f"/proc/{self.emulator.pid}/task/{self.emulator.pid}/children") as file:
+                return int(file.read().split()[0])
+        except (OSError, IndexError, ValueError):
+            return None
+
+    def start_under_wine(self, stdin):
+        # gdb reads the Windows libraries it is shown through the prefix's drive C.
+        settings = self.settings
+        work = settings["work"]
+        prefix = settings["wine_prefix"]
+        os.mkdir(os.path.join(work, "sysroot"))
+        os.symlink(os.path.join(prefix, "drive_c"), os.path.join(work, "sysroot", "C"))
+        log = os.path.join(work, "gdbserver.err")
+        environment = dict(self.environment(), WINEPREFIX=prefix, WINEDEBUG="-all")
+        program = settings["program"]
+        self.emulator = subprocess.Popen(
+            [settings["wine"], settings["gdbserver"], "localhost:0", program, *settings["arguments"]],
+            cwd=settings["cwd"], env=environment, stdin=open(stdin, "rb"),
+            stdout=open(self.output.name, "wb"), stderr=open(log, "wb"), start_new_session=True)
+
+        # gdbserver picks a free port and says which.
+        def port():
+            with open(log, "rb") as text:
+                found = re.search(rb"Listening on port (\d+)", text.read())
+            return found and found.group(1).decode()
+
+        self.wait_for(port, seconds=60)
+        gdb.execute("set sysroot " + os.path.join(work, "sysroot"))
+        gdb.execute("target remote localhost:" + port(), to_string=True)
+        gdb.execute("continue", to_string=True)
+
+    def wait_for(self, condition, seconds=20):
+        deadline = time.monotonic() + seconds
+        while not condition():
+            if time.monotonic() > deadline or (self.emulator.poll() is not None):
+                raise Failure("emulator")
+            time.sleep(0.02)
+
+    def interrupt(self):
+        """Stops the running program, from the watchdog's thread."""
+        try:
+            if self.runner == "wine" or self.program_pid is None:
+                # gdb hands its own interrupt on to gdbserver.
+                os.kill(os.getpid(), signal.SIGINT)
+            else:
+                os.kill(self.program_pid, signal.SIGINT)
+        except OSError:
+            pass
+
+    # Running the program a little, and telling what stopped it.
+
+    def on_stop(self, event):
+        self.stop_event = event
+
+    def on_exit(self, event):
+        self.exit_codes.append(getattr(event, "exit_code", None))
+
+    def running(self):
+        return bool(gdb.selected_inferior().threads())
+
+    def resume(self, command):
+        """Runs one gdb command that lets the program run, under the
+        watchdog: a line may take line_seconds, the recording total_seconds."""
+        settings = self.settings
+        line_deadline = time.monotonic() + settings["line_seconds"]
+        total_deadline = self.started + settings["total_seconds"]
+        if line_deadline < total_deadline:
+            self.watchdog.start_step(line_deadline, "line")
+        else:
+            self.watchdog.start_step(total_deadline, "total")
+        self.stop_event = None
+        try:
+            gdb.execute(command, to_string=True)
+        except (gdb.error, KeyboardInterrupt) as error:
+            fired = self.watchdog.end_step()
+            if fired or not self.running():
+                if fired:
+                    raise Stopped(fired) from None
+                raise Stopped("ended") from None
+            raise Failure("gdb", str(error)) from None
+        fired = self.watchdog.end_step()
+        if fired:
+            raise Stopped(fired)
+        if not self.running():
+            raise Stopped("ended")
+        event = self.stop_event
+        if isinstance(event, gdb.SignalEvent) and event.stop_signal != "SIGTRAP":
+            self.signal = event.stop_signal
+            raise Stopped("signal")
+
+    def after_allocation(self):
+        """At the start of an allocation function: lets it return, and takes
+        note of the block."""
+        function, first, second, owner, by = self.allocating
+        self.allocating = None
+        self.resume("finish")
+        address = int(gdb.parse_and_eval(self.result_register)) & ((1 << (8 * self.pointer_bytes)) - 1)
+        if address == 0:
+            return
+        memory_ = self.memory
+        if function == "malloc":
+            memory_.add_block(address, first, by, owner, zeroed=False)
+        elif function == "calloc":
+            memory_.add_block(address, first * second, by, owner, zeroed=True)
+        elif function == "realloc":
+            if first == address:
+                memory_.resize_block(address, second)
+            else:
+                memory_.free_block(first)
+                memory_.add_block(address, second, by, owner, zeroed=False)
+
+    def watched_stores(self, event):
+        """At an access watchpoint: a store ends the watch, a read before any
+        store is taken note of, as the fault it is. gdb names one watchpoint
+        of those that a store of many bytes set off: the others are told by
+        their bytes."""
+        hit = {point.number for point in getattr(event, "breakpoints", [])}
+        pc = gdb.newest_frame().pc()
+        for number, (_, object_id, offset, size, _) in list(self.watches.pieces.items()):
+            entry = self.memory.objects[object_id]
+            now = self.memory.read(int(entry["address"], 16) + offset, size)
+            before = self.memory.last.get(object_id, b"")[offset:offset + size]
+            if now != before:
+                wrote = True
+            elif number in hit:
+                wrote = memory.Store.is_write(self.architecture, pc)
+            else:
+                continue
+            if wrote is False:
+                read = [object_id, offset, size]
+                if read not in self.memory.pending["unset_reads"]:
+                    self.memory.pending["unset_reads"].append(read)
+                continue
+            if wrote:
+                self.memory.pending["stored"].append([object_id, offset, size])
+            else:
+                entry["unwatched"] = True
+            self.watches.drop(number)
+
+    def drawn_frame(self):
+        """The innermost frame drawn on the page, and its line."""
+        frames = self.memory.program_frames()[:self.settings["depth"]]
+        return frames[-1] if frames else None
+
+    def step(self):
+        """Runs the program on to the next line of the drawn frames: into a
+        function of the program's own, out of one, or to the next line of the
+        same. Whatever stops it on the way (an allocation, a watched store, a
+        function of a library) is dealt with, and the line goes on."""
+        start = self.drawn_frame()
+        start_key = self.memory.frame_key(start)
+        start_line = start.find_sal().line
+        deep = len(self.memory.program_frames()) >= self.settings["depth"]
+        command = "next" if deep else "step"
+        while True:
+            self.resume(command)
+            event = self.stop_event
+            if self.allocating is not None:
+                self.after_allocation()
+            elif isinstance(event, gdb.BreakpointEvent):
+                self.watched_stores(event)
+            frame = gdb.newest_frame()
+            drawn = self.drawn_frame()
+            if drawn is None:
+                return "returned"
+            if frame != drawn:
+                # In a library's function, or a call deeper than is drawn:
+                # out of it, back to the line that called it.
+                inner = frame
+                while inner.older() is not None and inner.older() != drawn:
+                    inner = inner.older()
+                inner.select()
+                command = "finish"
+                continue
+            sal = frame.find_sal()
+            if sal.pc == frame.pc() and (sal.line != start_line or self.memory.frame_key(frame) != start_key):
+                return "stepped"
+            command = "next" if deep else "step"
+
+    def snapshot(self, ran_line, ran_frame, event=None):
+        memory_ = self.memory
+        stack = memory_.follow_frames(ran_line, ran_frame)
+        frame = self.drawn_frame()
+        step = {"line": frame.find_sal().line if frame is not None else None}
+        if stack:
+            step["frame"] = stack[-1]
+        if ran_line is not None:
+            step["ran"] = ran_line
+            step["ran_frame"] = ran_frame
+        if stack != self.last_stack:
+            step["stack"] = stack
+            self.last_stack = stack
+        if event:
+            step["event"] = event
+        if memory_.deeper:
+            step["deeper"] = True
+        step.update(memory_.changes())
+        output = self.output.since_last()
+        if output:
+            step["output"] = output
+        self.steps.append(step)
+
+    def record(self):
+        settings = self.settings
+        gdb.events.stop.connect(self.on_stop)
+        gdb.events.exited.connect(self.on_exit)
+        self.watchdog.start()
+        self.start()
+        frame = gdb.selected_frame()
+        if frame.name() != "main":
+            raise Failure("no-main")
         symtab = frame.find_sal().symtab
         if symtab is None:
-            raise gdb.GdbError(f"memory page: {program} has no line table: record a Debug build")
-        machine = {
-            "row": setting("MEMORY_PAGE_ROW"),
-            "architecture": frame.architecture().name(),
-            "system": "Windows" if runner == "wine" else "Linux",
-            "pointer_bytes": gdb.lookup_type("char").pointer().sizeof,
-            "byte_order": byte_order(),
-            "compiler": getattr(symtab, "producer", None),
-            "runner": runner,
-        }
-        ran_line = None
-        while True:
-            frame = gdb.selected_frame()
-            next_line = frame.find_sal().line
-            if ran_line is not None:
-                ran_lines.add(ran_line)
-            # A local counts as set once its declaration's line has run,
-            # and stays so when a line comes back.
-            variables = [read_local(symbol, frame, symbol.line in ran_lines)
-                         for symbol in locals_of(frame)]
-            steps.append({"next_line": next_line, "ran_line": ran_line,
-                          "locals": variables, "output": output.read()})
-            gdb.execute("next", to_string=True)
-            ran_line = next_line
-            # Where `next` lands once main returns differs from one machine
-            # to another: what counts is that main's frame is gone.
-            if not in_main():
-                break
-
-        if gdb.selected_inferior().threads():
-            gdb.execute("continue", to_string=True)
-        if emulator is not None:
-            emulator.wait(timeout=30)
-        steps.append({"next_line": None, "ran_line": ran_line,
-                      "locals": steps[-1]["locals"], "output": output.read()})
+            raise Failure("no-debug-info")
         with open(symtab.fullname(), encoding="utf-8", errors="replace") as file:
-            source = file.read()
-    finally:
-        if emulator is not None and emulator.poll() is None:
-            emulator.kill()
-        if output is not None:
-            output.close()
-        shutil.rmtree(work, ignore_errors=True)
+            self.source = file.read()
+        self.symtab = symtab
+        self.architecture = frame.architecture()
+        self.pointer_bytes = gdb.lookup_type("char").pointer().sizeof
+        self.byte_order = "big" if "big endian" in gdb.execute("show endian", to_string=True) else "little"
+        name = self.architecture.name()
+        for pattern, system, arguments, result in REGISTERS:
+            if re.match(pattern, name) and system in (None, settings["system"]):
+                self.arguments, self.result_register = arguments, result
+                break
+        else:
+            raise Failure("architecture", name)
+        # Access watchpoints tell a store of the bytes already there: x86's
+        # debug registers, natively and under wine; qemu-user has none.
+        self.watches = memory.Watches(self.runner != "qemu-user" and name.startswith("i386"),
+                                      self.pointer_bytes)
+        self.memory = memory.Memory(symtab, self.source, self.byte_order, self.pointer_bytes,
+                                    settings["depth"], self.watches)
+        for function in ALLOCATORS:
+            try:
+                Allocation(self, function)
+            except gdb.error:
+                pass
+        # Where main returns to: stepping out of main would run on to the
+        # end of the program, with no line of its own to stop at.
+        gdb.execute("set backtrace past-main on")
+        caller = gdb.selected_frame().older()
+        if caller is not None:
+            gdb.Breakpoint(f"*{caller.pc():#x}", internal=True)
+        gdb.execute("set backtrace past-main off")
+        self.last_stack = None
+        self.snapshot(None, None)
+        try:
+            while True:
+                if len(self.steps) >= settings["steps"]:
+                    raise Stopped("steps")
+                ran_frame = self.memory.stack[-1][1]
+                ran_line = self.steps[-1]["line"]
+                before = [key for key, _ in self.memory.stack]
+                if self.step() == "returned":
+                    self.snapshot(ran_line, ran_frame, ["return", "main"])
+                    self.finish_run()
+                    break
+                after = [self.memory.frame_key(frame)
+                         for frame in self.memory.program_frames()[:settings["depth"]]]
+                event = None
+                if after[-1] not in before:
+                    event = ["call", after[-1][0]]
+                    ran_line = ran_frame = None
+                elif len(after) < len(before):
+                    event = ["return", self.memory.frames[ran_frame]["function"]]
+                self.snapshot(ran_line, ran_frame, event)
+        except Stopped as stopped:
+            self.stopped(stopped.args[0])
+        self.watchdog.done = True
 
-    name = os.path.basename(program)
-    if name.endswith(".exe"):
-        name = name[:-4]
-    return {
-        "format": 1,
-        "program": name,
-        "source_name": os.path.basename(symtab.filename),
-        "source": source,
-        "machine": machine,
-        "remake": setting("MEMORY_PAGE_REMAKE")
-        or "gdb -q -batch -nx -x memory_page/recorder.py " + program,
-        "steps": steps,
-        "ended": bool(exit_codes),
-        "exit_status": exit_codes[0] if exit_codes else None,
-    }
+    def finish_run(self):
+        """main has returned: the program ends by itself, its exit handlers
+        and the flush of its output included."""
+        self.watches.drop_all()
+        for point in gdb.breakpoints():
+            point.delete()
+        try:
+            while self.running():
+                self.resume("continue")
+        except Stopped as stopped:
+            if stopped.args[0] != "ended":
+                self.stopped(stopped.args[0])
+                return
+        self.end({"how": "exit", "status": self.exit_status()}, new_step=False)
+
+    def exit_status(self):
+        return self.exit_codes[-1] if self.exit_codes else None
+
+    def stopped(self, reason):
+        """The recording ends before main returned: the program ended (by
+        exit, or by a signal), or a limit was reached."""
+        line = self.steps[-1]["line"] if self.steps else None
+        if reason == "ended":
+            self.end({"how": "exit", "status": self.exit_status()}, at=line)
+        elif reason == "signal":
+            ended = self.signal_end()
+            # The state as the program stopped: where it was, what it held.
+            self.snapshot(line, self.memory.stack[-1][1] if self.memory.stack else None)
+            self.steps[-1]["at"] = self.steps[-1]["line"]
+            self.steps[-1]["line"] = None
+            self.kill()
+            self.end(ended, new_step=False)
+        else:
+            self.limit = reason
+            ended = {"how": "limit", "limit": reason}
+            self.kill()
+            if reason == "steps":
+                self.end(ended, new_step=False)
+            else:
+                ended["line"] = line
+                self.end(ended, at=line)
+
+    def end(self, ended, at=None, new_step=True):
+        self.ended = ended
+        if new_step:
+            step = {"line": None}
+            if at is not None and self.memory.stack:
+                step.update(ran=at, ran_frame=self.memory.stack[-1][1])
+            self.steps.append(step)
+        output = self.output.since_last()
+        if output:
+            last = self.steps[-1].setdefault("output", [])
+            for kind, text in output:
+                if last and last[-1][0] == kind:
+                    last[-1][1] += text
+                else:
+                    last.append([kind, text])
+
+    def signal_end(self):
+        ended = {"how": "signal", "signal": self.signal}
+        if self.settings["system"] == "Windows":
+            ended["how"] = "exception"
+        try:
+            info = gdb.parse_and_eval("$_siginfo")
+            if self.settings["system"] == "Windows":
+                ended["exception"] = str(info["ExceptionCode"])
+                if str(info["ExceptionCode"]) == "ACCESS_VIOLATION":
+                    ended["address"] = memory.hex_address(
+                        int(info["AccessViolationInformation"]["Address"]))
+            elif self.signal in ("SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL"):
+                address = int(info["_sifields"]["_sigfault"]["si_addr"])
+                ended["address"] = memory.hex_address(address)
+        except (gdb.error, RuntimeError):
+            pass
+        frame = self.drawn_frame()
+        if frame is not None:
+            ended["line"] = frame.find_sal().line
+        return ended
+
+    def kill(self):
+        try:
+            if self.running():
+                gdb.execute("kill", to_string=True)
+        except gdb.error:
+            pass
+
+    def trace(self):
+        settings = self.settings
+        machine = {
+            "row": settings["row"],
+            "architecture": self.architecture.name(),
+            "system": settings["system"],
+            "pointer_bytes": self.pointer_bytes,
+            "byte_order": self.byte_order,
+            "compiler": getattr(self.symtab, "producer", None),
+            "runner": self.runner,
+        }
+        return {
+            "format": 2,
+            "program": settings["name"],
+            "source_name": os.path.basename(self.symtab.filename),
+            "source": self.source,
+            "machine": machine,
+            "made_by": settings["made_by"],
+            "arguments": settings["arguments"],
+            "input_given": settings.get("input") is not None,
+            "limits": {key: settings[key] for key in ("steps", "line_seconds", "total_seconds", "depth")},
+            "watches": self.watches.usable,
+            "output_cut": self.output.cut,
+            "types": self.memory.types.described,
+            "objects": self.memory.objects,
+            "frames": self.memory.frames,
+            "steps": self.steps,
+            "ended": self.ended,
+        }
+
+    def close(self):
+        self.watchdog.done = True
+        emulator = getattr(self, "emulator", None)
+        if emulator is not None and emulator.poll() is None:
+            try:
+                os.killpg(emulator.pid, signal.SIGKILL)
+            except OSError:
+                pass
+            emulator.wait()
+        if self.output is not None:
+            self.output.close()
+        if self.input is not None:
+            self.input.close()
+
+
+class Failure(Exception):
+    """A recording that cannot go on: a key for memstep's message, and what
+    it names."""
+
+
+def write_result(settings, result):
+    with open(settings["result"], "w", encoding="utf-8") as file:
+        json.dump(result, file)
 
 
 def main():
-    if int(gdb.VERSION.split(".")[0]) < 13:
-        raise gdb.GdbError(f"memory page: gdb {gdb.VERSION} is too old: it needs gdb 13 or later")
-    program = gdb.current_progspace().filename
-    if program is None:
-        raise gdb.GdbError("memory page: name the program: gdb -x recorder.py PROGRAM")
-    program = os.path.abspath(program)
-    # A library without debugging information would otherwise be looked
-    # for on the network, for seconds.
-    gdb.execute("set debuginfod enabled off")
-    gdb.execute("set pagination off")
-    gdb.execute("set confirm off")
-    gdb.execute("set suppress-cli-notifications on")
-    gdb.execute("set print inferior-events off")
-    trace = record(program)
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    import page
-    page.write_page(trace, setting("MEMORY_PAGE_OUTPUT") or os.path.splitext(program)[0] + ".html")
+    settings = load_settings()
+    recording = Recording(settings)
+    try:
+        if int(gdb.VERSION.split(".")[0]) < 13:
+            raise Failure("old-gdb", gdb.VERSION)
+        # A library without debugging information would otherwise be looked
+        # for on the network, for seconds; and its sources are no part of
+        # the program's own.
+        for command in ("set debuginfod enabled off", "set pagination off", "set confirm off",
+                        "set width 0", "set print inferior-events off",
+                        "set suppress-cli-notifications on",
+                        "set debug-file-directory " + settings["work"]):
+            gdb.execute(command)
+        recording.record()
+        trace = recording.trace()
+    except Failure as failure:
+        write_result(settings, {"error": list(failure.args)})
+        return
+    except Exception as error:  # noqa: BLE001 (every fault is said in one line)
+        with open(os.path.join(settings["work"], "traceback"), "w", encoding="utf-8") as file:
+            traceback.print_exc(file=file)
+        write_result(settings, {"error": ["recorder", f"{type(error).__name__}: {error}"]})
+        return
+    finally:
+        recording.close()
+    page.write_page(trace, settings["page"])
+    write_result(settings, {"ended": trace["ended"], "steps": len(trace["steps"]),
+                            "limit": recording.limit})
 
 
-# gdb -batch ends with status 0 after a script's error: the caller must see it.
 try:
     main()
-except (gdb.error, gdb.GdbError, OSError, subprocess.SubprocessError) as error:
-    gdb.write(f"{error}\n", gdb.STDERR)
-    gdb.execute("quit 1")
+except Exception as error:  # noqa: BLE001
+    gdb.write(f"memstep: {error}\n", gdb.STDERR)
+gdb.execute("quit 0")
