@@ -28,7 +28,10 @@ function(pointer_demos_find_fortified_configs)
     foreach(config IN LISTS configs)
       set(probe_dir ${CMAKE_BINARY_DIR}/fortify_probe/${config})
       set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
+      # Warnings off: the reader's -Werror, with Clang's -Weverything, would
+      # stop the probe at its _FORTIFY_SOURCE, a reserved name.
       try_compile(compiled ${probe_dir} SOURCES ${CMAKE_CURRENT_LIST_DIR}/fortify_probe.cpp
+                  COMPILE_DEFINITIONS -w
                   COPY_FILE ${probe_dir}/probe
                   OUTPUT_VARIABLE log)
       # A probe that does not build tells nothing: better stop than quietly

@@ -38,11 +38,22 @@ if(QEMU)
   # A path relative to WORK: a socket's full path may be too long to bind.
   file(WRITE "${WORK}/start.sh"
        "(timeout -s KILL 60 '${QEMU}' -g gdb.sock -L '${SYSROOT}' -E LD_LIBRARY_PATH=/lib '${PROGRAM}' "
-       "</dev/null >program.out 2>emulator.err &)\n"
-       "i=0\n"
-       "until [ -S gdb.sock ] || [ $i -ge 200 ]; do sleep 0.05; i=$((i + 1)); done\n")
+       "</dev/null >program.out 2>emulator.err &)\n")
+  # The socket is there a moment before qemu listens on it, and gdb's CLI
+  # cannot try again after an error: its Python does, for a bounded time.
+  file(WRITE "${WORK}/connect.py"
+       "import time\n"
+       "deadline = time.monotonic() + 20\n"
+       "while True:\n"
+       "    try:\n"
+       "        gdb.execute('target remote gdb.sock')\n"
+       "        break\n"
+       "    except gdb.error:\n"
+       "        if time.monotonic() > deadline:\n"
+       "            raise\n"
+       "        time.sleep(0.05)\n")
   set(connect -ex "set sysroot ${SYSROOT}" -ex "set can-use-hw-watchpoints 0" -ex "shell sh start.sh"
-              -ex "target remote gdb.sock")
+              -ex "source connect.py")
   set(program_output "${WORK}/program.out")
 elseif(WINE)
   # gdb reads the libraries it is shown through the prefix's drive C.
