@@ -19,50 +19,67 @@ if(NOT WIN32)
   install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallFolders.cmake)
 endif()
 
-# install_needing(TOOL FILE): installing FILE needs TOOL, which was not found.
+# install_needing(TOOL FILE [COMPONENT]): installing FILE needs TOOL, which
+# was not found.
 function(install_needing tool file)
+  set(component "")
+  if(ARGV2)
+    set(component COMPONENT ${ARGV2})
+  endif()
   install(CODE "message(FATAL_ERROR \"Installing ${file} needs ${tool}, which was not found \"
                 \"when the project was configured. On Debian or Ubuntu install it with: \"
-                \"apt-get install ${tool}, then configure again.\")")
+                \"apt-get install ${tool}, then configure again.\")" ${component})
 endfunction()
 
-# install_compressed(SOURCE DESTINATION [NAME]): installs SOURCE into
-# DESTINATION compressed as Debian wants manual pages and changelogs (gzip -9n:
-# best compression, no name or time stamp inside), as NAME.gz (SOURCE's own
-# name if not given).
+# install_compressed(SOURCE DESTINATION [NAME name] [COMPONENT component]):
+# installs SOURCE into DESTINATION compressed as Debian wants manual pages and
+# changelogs (gzip -9n: best compression, no name or time stamp inside), as
+# NAME.gz (SOURCE's own name if not given), in the install's COMPONENT (the
+# lessons' if not given).
 function(install_compressed source destination)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;COMPONENT" "")
   get_filename_component(name "${source}" NAME)
-  if(ARGC GREATER 2)
-    set(name ${ARGV2})
+  if(arg_NAME)
+    set(name ${arg_NAME})
+  endif()
+  set(component "")
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT})
   endif()
   set(filled ${CMAKE_BINARY_DIR}/${destination}/${name})
   configure_file(${source} ${filled} @ONLY)
   if(NOT GZIP)
-    install_needing(gzip ${name}.gz)
+    install_needing(gzip ${name}.gz ${arg_COMPONENT})
     return()
   endif()
   execute_process(COMMAND ${GZIP} -9n -c ${filled} OUTPUT_FILE ${filled}.gz RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "gzip ${filled} failed: ${result}")
   endif()
-  install(FILES ${filled}.gz DESTINATION ${destination})
+  install(FILES ${filled}.gz DESTINATION ${destination} ${component})
 endfunction()
 
-# install_manual_page(SOURCE [LANGUAGE]): a manual page where this system
-# reads one, NAME.1 in English or NAME.LANGUAGE.1 translated. On Linux that is
-# man1, or LANGUAGE/man1 where man looks for a reader of that language. On
-# Windows, which has no man, it is plain text beside the programs' folder,
-# NAME.txt or NAME.LANGUAGE.txt, with Windows line ends, for any text editor
-# to open: ASCII in English, UTF-8 in another language.
+# install_manual_page(SOURCE [LANGUAGE language] [COMPONENT component]): a
+# manual page where this system reads one, NAME.1 in English or
+# NAME.LANGUAGE.1 translated. On Linux that is man1, or LANGUAGE/man1 where
+# man looks for a reader of that language. On Windows, which has no man, it
+# is plain text beside the programs' folder, NAME.txt or NAME.LANGUAGE.txt,
+# with Windows line ends, for any text editor to open: ASCII in English,
+# UTF-8 in another language.
 function(install_manual_page source)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LANGUAGE;COMPONENT" "")
   get_filename_component(name "${source}" NAME)
   string(REGEX REPLACE "[.].*" "" name "${name}")
-  set(language "${ARGV1}")
+  set(language "${arg_LANGUAGE}")
+  set(component "")
+  if(arg_COMPONENT)
+    set(component COMPONENT ${arg_COMPONENT})
+  endif()
   if(NOT WIN32)
     if(language)
-      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/${language}/man1 ${name}.1)
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/${language}/man1 NAME ${name}.1 ${component})
     else()
-      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1)
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1 ${component})
     endif()
     return()
   endif()

@@ -1,6 +1,11 @@
 # Read by cpack as it makes each kind of package, with the project's CPack
 # settings in force.
 
+# The .tar.gz is the lessons' alone: memstep is a Debian package's.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  set(CPACK_COMPONENTS_ALL Unspecified)
+endif()
+
 # A multi-configuration build packages what users run, whichever
 # configuration asked for the package, and builds it first.
 if(CPACK_BUILD_CONFIG AND NOT CPACK_BUILD_CONFIG STREQUAL "Release")

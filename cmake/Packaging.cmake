@@ -69,6 +69,15 @@ else()
 endif()
 
 set(CPACK_GENERATOR DEB TGZ)
+# Two packages: the lessons, and memstep (cmake/Memstep.cmake), which runs on
+# every architecture and so is made by a build for this machine alone. The
+# .tar.gz holds the lessons (cmake/PackageChecks.cmake).
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL Unspecified)
+if(NOT CMAKE_CROSSCOMPILING)
+  list(APPEND CPACK_COMPONENTS_ALL memstep)
+endif()
 set(CPACK_PACKAGE_CONTACT ${POINTER_DEMOS_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION
     "Two small programs, each a one-screen lesson in C++, show how a pointer\n"
@@ -79,7 +88,30 @@ set(CPACK_PACKAGE_DESCRIPTION
     "the pointer's value and the integer read through it.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
 package_name(Linux ${package_arch} CPACK_PACKAGE_FILE_NAME)
-set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
+set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+
+# memstep needs gdb 13 with its Python and python3, and builds with the
+# compiler a learner has; the other machines' tools are for --machine.
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_NAME memstep)
+set(CPACK_DEBIAN_MEMSTEP_FILE_NAME memstep_${PROJECT_VERSION}_all.deb)
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_DEPENDS "gdb (>= 13), python3")
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_RECOMMENDS "g++")
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SUGGESTS "gdb-multiarch, qemu-user, gdb-mingw-w64, gdb-mingw-w64-target, wine")
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SECTION devel)
+set(CPACK_COMPONENT_MEMSTEP_DESCRIPTION
+    "records a C or C++ program's run as a page of its memory\n"
+    "memstep builds one C or C++ source file with debugging information, runs it\n"
+    "under gdb a line at a time and writes one HTML page that shows every step:\n"
+    "each frame of the program's functions with its variables, the heap blocks it\n"
+    "allocated, its static storage and string literals, by element and field, an\n"
+    "arrow from each pointer to what it points at, and what the program wrote and\n"
+    "read. It runs the program with the rights of whoever runs it. Other machines\n"
+    "of its table run under qemu-user, and Windows programs under wine.")
+list(JOIN CPACK_COMPONENT_MEMSTEP_DESCRIPTION "" CPACK_COMPONENT_MEMSTEP_DESCRIPTION)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # The staged install's prefix too gets 0755 whatever the umask, as the

@@ -126,14 +126,45 @@ function(c_library_dir compiler var)
   set(${var} ${dir} PARENT_SCOPE)
 endfunction()
 
+# package_word(TRIPLET VAR): a triplet as Debian's package names spell it,
+# whose words have no "_" (x86_64-linux-gnu: x86-64-linux-gnu).
+function(package_word triplet var)
+  string(REPLACE "_" "-" word "${triplet}")
+  set(${var} ${word} PARENT_SCOPE)
+endfunction()
+
 # compiler_package(TRIPLET VAR): the Debian package of a row's compiler.
 function(compiler_package triplet var)
   if(triplet MATCHES "^([^-]+)-w64-mingw32$")
-    string(REPLACE "_" "-" cpu "${CMAKE_MATCH_1}")
+    package_word(${CMAKE_MATCH_1} cpu)
     set(${var} g++-mingw-w64-${cpu} PARENT_SCOPE)
   else()
-    set(${var} g++-${triplet} PARENT_SCOPE)
+    package_word(${triplet} word)
+    set(${var} g++-${word} PARENT_SCOPE)
   endif()
+endfunction()
+
+# machines_json(VERSION VAR): the table as memstep reads it, a JSON object
+# with the project's version and one row a line.
+function(machines_json version var)
+  set(rows "")
+  target_names(names)
+  foreach(name IN LISTS names)
+    target_row(${name} row)
+    set(line "{\"name\": \"${name}\", \"system\": \"${row_SYSTEM}\", \"triplet\": \"${row_TRIPLET}\"")
+    if(row_SYSTEM STREQUAL "Windows")
+      string(REGEX MATCH "^[^-]+" cpu "${row_TRIPLET}")
+      package_word(${cpu} cpu)
+      string(APPEND line ", \"package_cpu\": \"${cpu}\"")
+    else()
+      package_word(${row_TRIPLET} word)
+      string(APPEND line ", \"package_triplet\": \"${word}\", \"emulator\": \"${row_EMULATOR}\"")
+    endif()
+    string(APPEND line ", \"pointer_bytes\": ${row_POINTER_BYTES}, \"byte_order\": \"${row_BYTE_ORDER}\"}")
+    list(APPEND rows "${line}")
+  endforeach()
+  list(JOIN rows ",\n  " rows)
+  set(${var} "{\"version\": \"${version}\", \"rows\": [\n  ${rows}\n]}\n" PARENT_SCOPE)
 endfunction()
 
 # As a script, it prints what tools outside CMake need, a word a line:

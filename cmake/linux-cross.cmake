@@ -19,8 +19,10 @@ string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${CROSS_TRIPLET}")
 
 find_program(CROSS_CXX_COMPILER ${CROSS_TRIPLET}-g++)
 if(NOT CROSS_CXX_COMPILER)
+  include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
+  compiler_package(${CROSS_TRIPLET} package)
   message(FATAL_ERROR "No ${CROSS_TRIPLET}-g++ was found. "
-                      "On Debian or Ubuntu install it with: apt-get install g++-${CROSS_TRIPLET}")
+                      "On Debian or Ubuntu install it with: apt-get install ${package}")
 endif()
 set(CMAKE_CXX_COMPILER ${CROSS_CXX_COMPILER})
 

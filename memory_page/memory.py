@@ -483,10 +483,16 @@ class Memory:
         self.watches.drop_object(object_id)
 
     def add_literal(self, address):
-        """The string literal around ADDRESS: from the NUL before it (within
-        64 bytes) to its own NUL (within 256)."""
+        """The string literal around ADDRESS: back through the text before it
+        (at most 64 bytes, up to a NUL or a byte that is no text), on to its
+        own NUL (within 256)."""
         before = self.read(max(address - 64, 0), min(address, 64)) or b""
-        start = address - (len(before) - (before.rfind(b"\0") + 1)) if before else address
+        start = address
+        while start > address - len(before):
+            byte = before[start - 1 - (address - len(before))]
+            if not (32 <= byte < 127 or byte in b"\t\n\r"):
+                break
+            start -= 1
         text = self.read(start, 256 + (address - start)) or b""
         end = text.find(b"\0")
         if end < 0:

@@ -140,7 +140,7 @@ const TEXT = {
       SIGABRT: "the program stopped itself: abort, a failed assert, or a check of the C library",
       SIGILL: "the machine met an instruction it cannot run",
       ACCESS_VIOLATION: "the program used memory it may not use",
-      INT_DIVIDE_BY_ZERO: "a division by zero",
+      INTEGER_DIVIDE_BY_ZERO: "a division by zero",
       other: "a signal the program did not handle",
     },
     limit_steps: (n) =>
@@ -306,7 +306,7 @@ const TEXT = {
       SIGABRT: "o próprio programa parou: abort, um assert que falhou ou uma verificação da biblioteca C",
       SIGILL: "a máquina encontrou uma instrução que não sabe executar",
       ACCESS_VIOLATION: "o programa usou memória que não pode usar",
-      INT_DIVIDE_BY_ZERO: "uma divisão por zero",
+      INTEGER_DIVIDE_BY_ZERO: "uma divisão por zero",
       other: "um sinal que o programa não tratou",
     },
     limit_steps: (n) =>

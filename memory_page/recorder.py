@@ -175,7 +175,7 @@ class Input:
     terminal; once every line is read, the end of the input."""
 
     def __init__(self, work, lines):
-        self.path = os.path.join(work, "input")
+        self.path = os.path.join(work, "input.fifo")
         os.mkfifo(self.path, 0o600)
         # Our own reader lets the writer open at once; it never reads, but
         # tells how much of the last line is still unread.
@@ -308,13 +308,23 @@ class Watchdog(threading.Thread):
                 output.add("in", line)
 
 
+def entry_point(name):
+    """Where a function's first instruction is: its symbol's start, which
+    may lie before where its debugging information says the function
+    begins (Windows' DLLs start each with a few bytes to patch it by)."""
+    address = int(gdb.parse_and_eval("&" + name).cast(gdb.lookup_type("long").pointer()))
+    said = gdb.execute(f"info symbol {address:#x}", to_string=True)
+    found = re.match(r"\S+ \+ (\d+) in ", said)
+    return address - int(found.group(1)) if found else address
+
+
 class Allocation(gdb.Breakpoint):
     """A breakpoint on the first instruction of one of the C library's
     allocation functions. free is taken note of at once; the others stop the
     program, so that the recorder can read the address they return."""
 
     def __init__(self, recording, name):
-        super().__init__("*" + name, internal=True)
+        super().__init__(f"*{entry_point(name):#x}", internal=True)
         self.recording = recording
         self.function = name
 
@@ -676,7 +686,7 @@ class Recording:
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
-            except gdb.error:
+            except (gdb.error, RuntimeError):
                 pass
         # Where main returns to: stepping out of main would run on to the
         # end of the program, with no line of its own to stop at.

@@ -1,0 +1,497 @@
+"""Records a program's memory page with memstep, then holds the trace in the
+page to facts memstep did not make: what the program printed in the same
+run, its source, the row's pointer width and byte order, and what the
+program is known to do (a table of the fixtures, below).
+
+  check_trace.py --program NAME --source FILE --pointer-bytes N --byte-order little|big
+                 --system Linux|Windows [--status N] PAGE -- COMMAND...
+
+COMMAND records PAGE (memstep ...) and must end with --status (0 unless
+given). Each fixture prints facts as it runs, one a line:
+
+  @NAME ADDRESS = NUMBER     the object NAME, at ADDRESS, holds NUMBER
+  @NAME ADDRESS -> ADDRESS   the pointer NAME, at ADDRESS, holds that address
+
+(ADDRESS as printf's %p writes it), and at the step whose output first holds
+the whole line, the trace's memory must say the same. Python rather than a
+CMake script: the trace is JSON, which CMake 3.16 cannot read, and the
+checks are about bytes. Exit 0 when every check holds; one line per fault on
+stderr and 1 otherwise.
+"""
+
+import argparse
+import json
+import re
+import subprocess
+import sys
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+
+
+# What each fixture is known to do, by row kind where the machines differ.
+# ended: how the program ends; stored_at: a variable, and the line that
+# first stores into it (a store of the bytes that were there included, where
+# the row watches for stores); frames: the most frames at once; blocks: the
+# heap blocks the program allocates for itself, and how many stay unfreed;
+# output: what it writes, as a regular expression.
+EXPECTED = {
+    "assigned": {"ended": {"how": "exit", "status": 0},
+                 "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
+    "input": {"ended": {"how": "exit", "status": 0}},
+    "input_none": {"ended": {"how": "exit", "status": 0}, "output": r"Numbers: \nTotal: 0\n"},
+    "pointers": {"ended": {"how": "exit", "status": 0}, "stored_at": {"wild": "wild = &value;"}},
+    "segv": {"ended": {"how": "signal", "signal": "SIGSEGV", "line": 8},
+             "windows": {"how": "exception", "exception": "ACCESS_VIOLATION", "line": 8}},
+    "fpe": {"ended": {"how": "signal", "signal": "SIGFPE", "line": 7},
+            "windows": {"how": "exception", "exception": "INTEGER_DIVIDE_BY_ZERO", "line": 7}},
+    "assert": {"ended": {"how": "signal", "signal": "SIGABRT", "line": 8},
+               "windows": {"how": "exit", "status": 3}},
+    "exit3": {"ended": {"how": "exit", "status": 3}, "frames": 2},
+    "args": {"ended": {"how": "exit", "status": 0}, "output": r"1: one\n2: two words\n@argc \S+ = 3\n"},
+    "loop": {"ended": {"how": "limit", "limit": "steps"}, "steps": 50},
+    "forever": {"ended": {"how": "limit", "limit": "line", "line": 5}},
+    "kinds": {"ended": {"how": "exit", "status": 0}, "references": {"r": "x", "n": "x"}},
+    "swap": {"ended": {"how": "exit", "status": 0}, "frames": 2},
+    "factorial": {"ended": {"how": "exit", "status": 0}, "frames": 5},
+    "heap": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 1,
+             "freed_at": ["delete h;", "std::free(a);"], "dangling": "old"},
+    "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
+    "walk": {"ended": {"how": "exit", "status": 0}},
+    "structs": {"ended": {"how": "exit", "status": 0}},
+    "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
+    "library": {"ended": {"how": "exit", "status": 0}},
+    "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
+    "optimised": {"ended": {"how": "exit", "status": 0}},
+    "edited_lesson": {"ended": {"how": "exit", "status": 0},
+                      "points": {"ptr": "valor", "pp": "ptr"}},
+}
+
+# What each lesson prints, one piece per printf call, "{A}" standing for the
+# address of valor; valor's value before and after the store through ptr.
+LESSONS = {
+    "pointer_write_demo": {
+        "printed": ["End. valor {A} \n", "End. ponteiro {A} \n", "Cont. valor  10 \n",
+                    "Cont. *ptr 10 \n ", "Cont. valor  45 \n", "Cont. *ptr 45 \n "],
+        "before_store": 10,
+        "after_store": 45,
+    },
+    "pointer_read_demo": {
+        "printed": ["{A}", "\n 7"],
+        "before_store": 7,
+        "after_store": 7,
+    },
+}
+
+
+class Memory:
+    """The trace's memory, a step at a time, put back together here as the
+    page does it, but by a code of its own."""
+
+    def __init__(self, trace):
+        self.trace = trace
+        self.objects = trace["objects"]
+        self.live = set()
+        self.bytes = {}
+        self.stored = {}
+        self.declared = set()
+        self.freed = {}
+        self.stack = []
+        self.output = ""
+        self.index = -1
+
+    def apply(self, index):
+        step = self.trace["steps"][index]
+        for object_id in step.get("enter", []):
+            entry = self.objects[object_id]
+            self.live.add(object_id)
+            if "bytes" in entry:
+                self.bytes[object_id] = bytearray.fromhex(entry["bytes"])
+                whole = entry["kind"] in ("static", "global", "literal")
+                self.stored[object_id] = bytearray([whole] * entry["size"])
+        for object_id in step.get("leave", []):
+            self.live.discard(object_id)
+        for object_id, offset, text in step.get("bytes", []):
+            data = bytes.fromhex(text)
+            self.bytes[object_id][offset:offset + len(data)] = data
+            self.stored[object_id][offset:offset + len(data)] = b"\1" * len(data)
+        for object_id, offset, size in step.get("stored", []):
+            self.stored[object_id][offset:offset + size] = b"\1" * size
+        self.declared.update(step.get("declared", []))
+        for object_id in step.get("freed", []):
+            self.freed[object_id] = index
+            self.live.discard(object_id)
+        if "stack" in step:
+            self.stack = step["stack"]
+        for _, text in step.get("output", []):
+            self.output += text
+        self.index = index
+
+    def holding(self, address, size=1):
+        """The live object whose bytes hold [address, address + size)."""
+        for object_id in self.live:
+            entry = self.objects[object_id]
+            if "address" not in entry or entry["kind"] == "block" and entry["owner"] != "program":
+                continue
+            start = int(entry["address"], 16)
+            if start <= address and address + size <= start + entry["size"]:
+                return object_id, address - start
+        return None
+
+    def named(self, name):
+        """The live variable NAME, innermost frame first."""
+        found = [object_id for object_id in self.live if self.objects[object_id].get("name") == name]
+        frames = {frame: depth for depth, frame in enumerate(self.stack)}
+        found.sort(key=lambda object_id: -frames.get(self.objects[object_id].get("frame"), -1))
+        return found[0] if found else None
+
+
+def types_of(trace):
+    return trace["types"]
+
+
+def part_type(types, index, offset):
+    """The scalar type at OFFSET within type INDEX, and where it starts."""
+    described = types[index]
+    if described["kind"] == "array":
+        size = types[described["element"]]["size"]
+        element = offset // size
+        inner, start = part_type(types, described["element"], offset - element * size)
+        return inner, start + element * size
+    if described["kind"] in ("struct", "union"):
+        for field in described["fields"]:
+            size = types[field["type"]]["size"]
+            if field["offset"] <= offset < field["offset"] + size:
+                inner, start = part_type(types, field["type"], offset - field["offset"])
+                return inner, start + field["offset"]
+    return index, 0
+
+
+def pointed_type(types, memory, name):
+    """The type of what NAME names, for a fact about a heap block: h[1] (h's
+    target), p->value (a field of p's target), v[2] (a vector's element)."""
+    found = re.match(r"(\w+)(.*)", name)
+    object_id = memory.named(found.group(1))
+    if object_id is None or "type" not in memory.objects[object_id]:
+        return None
+    described = types[memory.objects[object_id]["type"]]
+    rest = found.group(2)
+    if described.get("view"):
+        return described["view"]["element"]
+    if described["kind"] != "pointer" or "target" not in described:
+        return None
+    target = described["target"]
+    field = re.match(r"->(\w+)", rest)
+    if field:
+        for member in types[target].get("fields", []):
+            if member["name"] == field.group(1):
+                return member["type"]
+        return None
+    return target
+
+
+def number_of(data, described, byte_order):
+    if described["kind"] in ("int", "char", "enum"):
+        return int.from_bytes(data, byte_order, signed=described.get("signed", False))
+    return int.from_bytes(data, byte_order)
+
+
+def parse_address(text):
+    return 0 if text in ("(nil)", "0") else int(text, 16)
+
+
+FACT = re.compile(r"^@(\S+) (\S+) (=|->) (\S+)$")
+
+
+def check_fact(trace, memory, line, arguments):
+    name, where, kind, value = FACT.match(line).groups()
+    at = f"step {memory.index + 1}, {line!r}"
+    address = parse_address(where)
+    types = types_of(trace)
+    found = memory.holding(address)
+    if found is None:
+        fault(f"{at}: no object drawn holds the address {address:x}")
+        return
+    object_id, offset = found
+    entry = memory.objects[object_id]
+    base = re.match(r"\w+", name).group()
+    if entry.get("name") and entry["name"] != base:
+        fault(f"{at}: the object there is {entry['name']}, not {base}")
+    elif entry["kind"] == "block" and re.fullmatch(r"\w+", name):
+        fault(f"{at}: the address is in a heap block, not the variable {name}")
+    if kind == "->":
+        width = arguments.pointer_bytes
+        data = bytes(memory.bytes[object_id][offset:offset + width])
+        held = int.from_bytes(data, arguments.byte_order)
+        if held != parse_address(value):
+            fault(f"{at}: its cells hold {data.hex()}, not {value} in {arguments.byte_order}-endian")
+        target = parse_address(value)
+        if target and memory.holding(target) is None and not past_the_end(memory, target) \
+                and not freed_block(memory, target):
+            fault(f"{at}: {value} is in no object drawn")
+        size = width
+    else:
+        index = pointed_type(types, memory, name) if entry["kind"] == "block" else \
+            part_type(types, entry["type"], offset)[0]
+        if index is None:
+            fault(f"{at}: cannot tell the type of {name}")
+            return
+        described = types[index]
+        size = described["size"]
+        data = bytes(memory.bytes[object_id][offset:offset + size])
+        if number_of(data, described, arguments.byte_order) != int(value):
+            fault(f"{at}: its cells are {data.hex()}, not {value} as a {described['name']}")
+    stored = memory.stored[object_id][offset:offset + size]
+    watched = trace["watches"] and not entry.get("unwatched")
+    if not any(stored) and watched and entry["kind"] not in ("parameter",):
+        fault(f"{at}: the program printed it, but the trace says nothing was stored there")
+
+
+def past_the_end(memory, address):
+    for object_id in memory.live:
+        entry = memory.objects[object_id]
+        if "address" in entry and int(entry["address"], 16) + entry["size"] == address:
+            return True
+    return False
+
+
+def freed_block(memory, address):
+    for object_id in memory.freed:
+        entry = memory.objects[object_id]
+        start = int(entry["address"], 16)
+        if start <= address < start + entry["size"]:
+            return True
+    return False
+
+
+def code_lines(source):
+    """Each line's code, comments and blanks aside, by line number."""
+    return {number: re.sub(r"//.*|/\*.*?\*/", "", text).strip()
+            for number, text in enumerate(source.split("\n"), start=1)}
+
+
+def check_expected(trace, name, arguments, states, source):
+    expected = EXPECTED.get(name, {})
+    ended = expected.get("windows" if arguments.system == "Windows" else "ended",
+                         expected.get("ended"))
+    if ended is not None:
+        shown = {key: trace["ended"].get(key) for key in ended}
+        if shown != ended:
+            fault(f"it ended as {trace['ended']}, not {ended}")
+    if "steps" in expected and len(trace["steps"]) != expected["steps"]:
+        fault(f"{len(trace['steps'])} steps, not {expected['steps']}")
+    final = states[-1]
+    if "output" in expected and not re.fullmatch(expected["output"], final.output):
+        fault(f"the output is {final.output!r}, not {expected['output']!r}")
+    code = code_lines(source)
+    for variable, statement in expected.get("stored_at", {}).items():
+        lines = [number for number, text in code.items() if text == statement]
+        check_stored_at(trace, states, variable, lines, statement)
+    if "frames" in expected:
+        most = max(len(state.stack) for state in states)
+        if most != expected["frames"]:
+            fault(f"at most {most} frames at once, not {expected['frames']}")
+    check_blocks(trace, states, expected, code)
+    for reference, target in expected.get("references", {}).items():
+        found = [entry for entry in trace["objects"] if entry.get("name") == reference]
+        targets = {entry["address"] for entry in trace["objects"] if entry.get("name") == target}
+        if not found or any(entry.get("kind") != "reference" or entry.get("refers_to") not in targets
+                            for entry in found):
+            fault(f"the reference {reference} is not drawn as another name for {target}")
+    if "literal" in expected:
+        texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"] if entry["kind"] == "literal"]
+        if expected["literal"].encode() + b"\0" not in texts:
+            fault(f"the literal \"{expected['literal']}\" is not drawn")
+    for pointer, target in expected.get("points", {}).items():
+        for state in states:
+            check_points(trace, state, pointer, target)
+
+
+def check_stored_at(trace, states, variable, lines, statement):
+    """Nothing is stored into VARIABLE before the step after STATEMENT's line
+    runs; from that step on, it holds a value."""
+    if len(lines) != 1:
+        fault(f"the source has {len(lines)} lines that are {statement!r}")
+        return
+    ran = False
+    for state in states:
+        step = trace["steps"][state.index]
+        object_id = state.named(variable)
+        if object_id is None:
+            continue
+        entry = trace["objects"][object_id]
+        stored = any(state.stored.get(object_id, b""))
+        if step.get("ran") == lines[0] and step.get("ran_frame") == entry.get("frame"):
+            ran = True
+        watched = trace["watches"] and not entry.get("unwatched")
+        if stored and not ran:
+            fault(f"step {state.index + 1}: {variable} holds a value before {statement!r} ran")
+        if ran and not stored and (watched or bytes(state.bytes[object_id]) != bytes.fromhex(entry["bytes"])):
+            fault(f"step {state.index + 1}: {variable} holds no value after {statement!r} ran")
+    if not ran:
+        fault(f"{statement!r} never ran")
+
+
+def check_blocks(trace, states, expected, code):
+    blocks = [object_id for object_id, entry in enumerate(trace["objects"])
+              if entry["kind"] == "block" and entry["owner"] == "program"]
+    if "blocks" in expected and len(blocks) != expected["blocks"]:
+        fault(f"{len(blocks)} blocks of the program's own, not {expected['blocks']}")
+    final = states[-1]
+    unfreed = [object_id for object_id in blocks if object_id not in final.freed]
+    if "unfreed" in expected and len(unfreed) != expected["unfreed"]:
+        fault(f"{len(unfreed)} blocks never freed, not {expected['unfreed']}")
+    for statement in expected.get("freed_at", []):
+        lines = [number for number, text in code.items() if text == statement]
+        freed_then = [final.freed[object_id] for object_id in blocks if object_id in final.freed
+                      and trace["steps"][final.freed[object_id]].get("ran") in lines]
+        if len(freed_then) != 1:
+            fault(f"{len(freed_then)} blocks freed by {statement!r}, not 1")
+    dangling = expected.get("dangling")
+    if dangling:
+        # Once its block is freed, the pointer still holds its address.
+        held = False
+        for state in states:
+            object_id = state.named(dangling)
+            if object_id is None or not state.freed:
+                continue
+            value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
+            held = held or any(int(trace["objects"][block]["address"], 16) == value for block in state.freed)
+        if not held:
+            fault(f"{dangling} never holds the address of a freed block")
+
+
+def check_points(trace, state, pointer, target):
+    object_id, target_id = state.named(pointer), state.named(target)
+    if object_id is None or target_id is None or not any(state.stored.get(object_id, b"")):
+        return
+    value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
+    if value != int(trace["objects"][target_id]["address"], 16):
+        fault(f"step {state.index + 1}: {pointer} holds {value:x}, not {target}'s address")
+
+
+def check_lesson(trace, lesson, states, source, arguments):
+    final = states[-1].output
+    pieces = LESSONS[lesson]["printed"]
+    pattern = re.escape("".join(pieces)).replace(re.escape("{A}"), "([0-9a-f]+)")
+    printed = re.fullmatch(pattern, final)
+    if not printed:
+        fault(f"the output at the end is {final!r}, not the lesson's")
+        return
+    address = printed.group(1)
+    pieces = [piece.replace("{A}", address) for piece in pieces]
+    code = code_lines(source)
+    declarations = {name: [n for n, text in code.items() if re.match(rf"std::int32_t\*? {name} =", text)]
+                    for name in ("valor", "ptr")}
+    stores = [n for n, text in code.items() if text == "*ptr = 45;"]
+    printfs = [n for n, text in code.items() if text.startswith("std::printf(")]
+    flushes = [n for n, text in code.items() if "std::fflush(stdout)" in text]
+    if lesson == "pointer_write_demo" and len(stores) != 1:
+        fault(f"the source has {len(stores)} lines that are the store through ptr, not one")
+    ran = []
+    for state in states:
+        step = trace["steps"][state.index]
+        at = f"step {state.index + 1}"
+        if step.get("ran") is not None and step.get("ran") != step.get("line"):
+            ran.append(step["ran"])
+        # On a terminal the text shows up a line at a time, and all of it
+        # once flushed.
+        written = "".join(pieces[:sum(line in printfs for line in ran)])
+        shown = written if any(line in flushes for line in ran) else written[:written.rfind("\n") + 1]
+        if step["line"] is not None and state.output != shown:
+            fault(f"{at} (after line {step.get('ran')}): output {state.output!r}, not {shown!r}")
+        valor, ptr = state.named("valor"), state.named("ptr")
+        if valor is None or ptr is None:
+            continue
+        # A variable holds a value from the step its declaration, which
+        # gives it one, has run: not before.
+        for name, object_id in (("valor", valor), ("ptr", ptr)):
+            declared = any(line in declarations[name] for line in ran)
+            holds = any(state.stored[object_id])
+            if holds != declared:
+                fault(f"{at}: {name} {'holds' if holds else 'holds no'} value, "
+                      f"and its declaration {'has' if declared else 'has not'} run")
+        if trace["objects"][valor]["address"] != address:
+            fault(f"{at}: valor's box is at {trace['objects'][valor]['address']}, the program printed {address}")
+        if any(state.stored[valor]):
+            number = LESSONS[lesson]["after_store" if any(line in stores for line in ran) else "before_store"]
+            expected = number.to_bytes(4, arguments.byte_order).hex()
+            if bytes(state.bytes[valor]).hex() != expected:
+                fault(f"{at}: valor's cells are {bytes(state.bytes[valor]).hex()}, not {number} ({expected})")
+        if any(state.stored[ptr]):
+            expected = int(address, 16).to_bytes(arguments.pointer_bytes, arguments.byte_order).hex()
+            if bytes(state.bytes[ptr]).hex() != expected:
+                fault(f"{at}: ptr's cells are {bytes(state.bytes[ptr]).hex()}, not {address} ({expected})")
+
+
+def read_trace(page):
+    with open(page, encoding="utf-8") as file:
+        html = file.read()
+    # The first end of a script ends the trace, as in a browser.
+    found = re.search(r'<script type="application/json" id="trace">(.*?)</script>', html, re.S)
+    if not found:
+        sys.exit(f"{page}: no trace")
+    return json.loads(found.group(1))
+
+
+def replay(trace):
+    """A copy of the memory at every step."""
+    memory = Memory(trace)
+    states = []
+    for index in range(len(trace["steps"])):
+        memory.apply(index)
+        snapshot = Memory(trace)
+        snapshot.__dict__.update({key: (value.copy() if isinstance(value, (set, dict, list)) else value)
+                                  for key, value in memory.__dict__.items()})
+        snapshot.bytes = {key: bytearray(value) for key, value in memory.bytes.items()}
+        snapshot.stored = {key: bytearray(value) for key, value in memory.stored.items()}
+        states.append(snapshot)
+    return states
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--pointer-bytes", type=int, required=True)
+    parser.add_argument("--byte-order", required=True, choices=["little", "big"])
+    parser.add_argument("--system", required=True, choices=["Linux", "Windows"])
+    parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("page")
+    # The command, after the first --, may hold a -- of its own.
+    split = sys.argv.index("--")
+    arguments = parser.parse_args(sys.argv[1:split])
+    arguments.command = sys.argv[split + 1:]
+
+    recorded = subprocess.run(arguments.command, stdin=subprocess.DEVNULL, check=False)
+    if recorded.returncode != arguments.status:
+        sys.exit(f"recording {arguments.page} ended with status {recorded.returncode}, "
+                 f"not {arguments.status}")
+    trace = read_trace(arguments.page)
+    with open(arguments.source, encoding="utf-8") as file:
+        source = file.read()
+    if trace["source"] != source:
+        fault(f"the page's source is not {arguments.source} as it is")
+    machine = trace["machine"]
+    if (machine["pointer_bytes"], machine["byte_order"]) != (arguments.pointer_bytes, arguments.byte_order):
+        fault(f"the page says {machine['pointer_bytes']}-byte pointers, {machine['byte_order']}-endian")
+    states = replay(trace)
+    if arguments.program in LESSONS:
+        check_lesson(trace, arguments.program, states, source, arguments)
+    else:
+        checked = 0
+        for state in states:
+            for line in state.output.split("\n")[:-1][checked:]:
+                checked += 1
+                if FACT.match(line):
+                    check_fact(trace, state, line, arguments)
+        check_expected(trace, arguments.program, arguments, states, source)
+    for text in faults:
+        print(f"{arguments.page}: {text}", file=sys.stderr)
+    sys.exit(1 if faults else 0)
+
+
+main()
