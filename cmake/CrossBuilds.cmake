@@ -110,6 +110,10 @@ foreach(name IN LISTS rows)
   # the other rows' packages.
   if(name IN_LIST POINTER_DEMOS_PACKAGE_ROWS)
     package_files(${name} files)
+    if(name STREQUAL POINTER_DEMOS_NATIVE_ARCH)
+      memstep_package_file(memstep_package)
+      list(APPEND files ${memstep_package})
+    endif()
     ExternalProject_Add_Step(
       cross_${name} package
       COMMAND ${CMAKE_CPACK_COMMAND} --config CPackConfig.cmake

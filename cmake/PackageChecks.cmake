@@ -5,6 +5,11 @@
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL Unspecified)
 endif()
+# CPack puts the project's summary in front of each package's description,
+# unless the summary is its own default: each of ours starts with its own.
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CPACK_DEFAULT_PACKAGE_DESCRIPTION_SUMMARY}")
+endif()
 
 # A multi-configuration build packages what users run, whichever
 # configuration asked for the package, and builds it first.

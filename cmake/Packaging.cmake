@@ -87,6 +87,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "pointer and shows that the integer itself changed. pointer_read_demo prints\n"
     "the pointer's value and the integer read through it.")
 list(JOIN CPACK_PACKAGE_DESCRIPTION "" CPACK_PACKAGE_DESCRIPTION)
+# Each package's description starts with its summary (cmake/PackageChecks.cmake).
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
 package_name(Linux ${package_arch} CPACK_PACKAGE_FILE_NAME)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
@@ -102,7 +104,7 @@ set(CPACK_DEBIAN_MEMSTEP_PACKAGE_DEPENDS "gdb (>= 13), python3")
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_RECOMMENDS "g++")
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SUGGESTS "gdb-multiarch, qemu-user, gdb-mingw-w64, gdb-mingw-w64-target, wine")
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SECTION devel)
-set(CPACK_COMPONENT_MEMSTEP_DESCRIPTION
+set(CPACK_DEBIAN_MEMSTEP_DESCRIPTION
     "records a C or C++ program's run as a page of its memory\n"
     "memstep builds one C or C++ source file with debugging information, runs it\n"
     "under gdb a line at a time and writes one HTML page that shows every step:\n"
@@ -111,7 +113,7 @@ set(CPACK_COMPONENT_MEMSTEP_DESCRIPTION
     "arrow from each pointer to what it points at, and what the program wrote and\n"
     "read. It runs the program with the rights of whoever runs it. Other machines\n"
     "of its table run under qemu-user, and Windows programs under wine.")
-list(JOIN CPACK_COMPONENT_MEMSTEP_DESCRIPTION "" CPACK_COMPONENT_MEMSTEP_DESCRIPTION)
+list(JOIN CPACK_DEBIAN_MEMSTEP_DESCRIPTION "" CPACK_DEBIAN_MEMSTEP_DESCRIPTION)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # The staged install's prefix too gets 0755 whatever the umask, as the

@@ -116,6 +116,12 @@ function(package_files name var)
   endif()
 endfunction()
 
+# memstep_package_file(VAR): memstep's Debian package, which a build for
+# this machine makes beside the lessons' own (cmake/Memstep.cmake).
+function(memstep_package_file var)
+  set(${var} memstep_${PROJECT_VERSION}_all.deb PARENT_SCOPE)
+endfunction()
+
 # c_library_dir(COMPILER VAR): the folder of the C library that COMPILER
 # links against; for a cross compiler, its own under /usr/TRIPLET.
 function(c_library_dir compiler var)

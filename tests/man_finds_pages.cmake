@@ -3,24 +3,26 @@
 # PATH and no MANPATH: each must get the page of their language, from where it
 # was installed.
 #
-#   cmake -DMAN=man -DBUILD=dir -DPREFIX=dir -DMANDIR=share/man -P man_finds_pages.cmake
+#   cmake -DMAN=man -DBUILD=dir -DPREFIX=dir -DMANDIR=share/man -DPAGES=name;... -P man_finds_pages.cmake
 file(REMOVE_RECURSE "${PREFIX}")
-# Everything is in the one unnamed component; naming it makes the install list
-# its files in install_manifest_Unspecified.txt, and leaves the build's
-# install_manifest.txt to the reader's own install, which INSTALL.md removes
-# by it.
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" --component Unspecified
-                OUTPUT_QUIET RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} failed: ${result}")
-endif()
+# The lessons are the unnamed component, memstep its own; naming each makes
+# the install list its files in install_manifest_COMPONENT.txt, and leaves
+# the build's install_manifest.txt to the reader's own install, which
+# INSTALL.md removes by it.
+foreach(component IN ITEMS Unspecified memstep)
+  execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}" --component ${component}
+                  OUTPUT_QUIET RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cmake --install ${BUILD} --prefix ${PREFIX} --component ${component} failed: ${result}")
+  endif()
+endforeach()
 
 foreach(variable IN ITEMS MANPATH MANOPT LANG LANGUAGE LC_ALL LC_MESSAGES)
   unset(ENV{${variable}})
 endforeach()
 set(ENV{PATH} "${PREFIX}/bin:$ENV{PATH}")
 set(faults "")
-foreach(demo IN ITEMS pointer_write_demo pointer_read_demo)
+foreach(demo IN LISTS PAGES)
   foreach(language IN ITEMS en pt_BR)
     if(language STREQUAL "en")
       set(expected "${PREFIX}/${MANDIR}/man1/${demo}.1.gz")

@@ -1,0 +1,181 @@
+"""memstep's command line, as a learner meets it: a table of cases, each a
+run of the command in a folder of its own, with the status it must end
+with and what it must say on standard error (a regular expression).
+
+  command_cases.py MEMSTEP VERSION
+
+Exit 0 when every case holds; one line per fault on stderr and 1 otherwise.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MEMSTEP, VERSION = sys.argv[1], sys.argv[2]
+
+GOOD = "int main(void)\n{\n  int x = 1;\n  return x - 1;\n}\n"
+BAD = "int main(void)\n{\n  return missing;\n}\n"
+
+faults = []
+
+
+def run(folder, arguments, environment=None, user=None, given=None):
+    """memstep ARGUMENTS in FOLDER; as USER, where the test runs as root."""
+    command = [MEMSTEP, *arguments]
+    if user is not None:
+        command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
+    env = dict(os.environ)
+    for name in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"):
+        env.pop(name, None)
+    env.update(environment or {})
+    return subprocess.run(command, cwd=folder, env=env, input=given, capture_output=True,
+                          text=True, timeout=120, check=False)
+
+
+def compile_without_debug_info(folder):
+    subprocess.run(["gcc", "-o", "plain", "good.c"], cwd=folder, check=True)
+
+
+def a_page_of_another(folder):
+    with open(os.path.join(folder, "good.html"), "w", encoding="utf-8") as file:
+        file.write("<p>my notes</p>\n")
+
+
+def read_only(folder):
+    os.chmod(folder, 0o555)
+
+
+def no_tools(folder):
+    """A PATH with python3 alone: no compiler, no debugger, no emulator."""
+    tools = os.path.join(folder, "tools")
+    os.mkdir(tools)
+    os.symlink(shutil.which("python3", path="/usr/bin") or "/usr/bin/python3",
+               os.path.join(tools, "python3"))
+
+
+def unchanged(name, text):
+    def check(folder):
+        with open(os.path.join(folder, name), encoding="utf-8") as file:
+            if file.read() != text:
+                return f"{name} was changed"
+        return None
+    return check
+
+
+def only(*names):
+    def check(folder):
+        found = sorted(os.listdir(folder))
+        if found != sorted(names):
+            return f"the folder holds {found}, not {sorted(names)}"
+        return None
+    return check
+
+
+def page_without(*words):
+    def check(folder):
+        with open(os.path.join(folder, "good.html"), encoding="utf-8") as file:
+            text = file.read()
+        for word in words:
+            if word in text:
+                return f"the page holds {word!r}"
+        return None
+    return check
+
+
+NOBODY = 65534 if os.geteuid() == 0 else None
+HOME_FOLDER = os.path.realpath(tempfile.gettempdir())
+
+# name, arguments, environment, set-up, status, said on stderr, a check after
+CASES = [
+    ("records", ["good.c"], None, None, 0,
+     r"^memstep: wrote good\.html: the program ended with status 0\n$",
+     only("good.c", "bad.c", "good.html")),
+    ("replaces its own page", ["good.c"], None, lambda folder: run(folder, ["good.c"]), 0,
+     r"wrote good\.html", None),
+    ("keeps another's file", ["good.c"], None, a_page_of_another, 2,
+     r"^memstep: good\.html is not a page memstep wrote, so it stays as it is; "
+     r"name another with -o FILE\n$", unchanged("good.html", "<p>my notes</p>\n")),
+    ("compile error", ["bad.c"], None, None, 3,
+     r"bad\.c:3:\d+: error: .missing. undeclared.*\nmemstep: bad\.c does not compile, so nothing "
+     r"was recorded\n$", only("good.c", "bad.c")),
+    ("no debugging information", ["plain"], None, compile_without_debug_info, 2,
+     r"^memstep: plain has no debugging information: build it with -g", None),
+    ("missing tools", ["--machine", "riscv64", "good.c"], "no-tools", no_tools, 4,
+     r"^memstep: recording for riscv64 needs what is not installed: riscv64-linux-gnu-gcc, "
+     r"qemu-riscv64, gdb-multiarch\. On Debian or Ubuntu: apt-get install "
+     r"gcc-riscv64-linux-gnu qemu-user gdb-multiarch\n$", None),
+    ("missing native tools", ["good.c"], "no-tools", no_tools, 4,
+     r"^memstep: recording for \w+ needs what is not installed: gcc, gdb\. "
+     r"On Debian or Ubuntu: apt-get install gcc gdb\n$", None),
+    ("unknown machine", ["--machine", "vax", "good.c"], None, None, 2,
+     r"^memstep: no machine vax in the table: amd64, i386, ", None),
+    ("unknown option", ["--frobnicate", "good.c"], None, None, 2,
+     r"^memstep: no option --frobnicate; memstep --help lists them\n$", None),
+    ("no file", [], None, None, 2, r"^memstep: name the C or C\+\+ file to record", None),
+    ("no such file", ["nothing.c"], None, None, 2, r"^memstep: nothing\.c: no such file\n$", None),
+    ("two files", ["good.c", "bad.c"], None, None, 2,
+     r"^memstep: one file at a time \(good\.c and bad\.c\); put the program's own arguments "
+     r"after --\n$", None),
+    ("a limit of 0", ["--steps", "0", "good.c"], None, None, 2,
+     r"^memstep: --steps needs a number above 0, not '0'\n$", None),
+    ("in Portuguese", ["--frobnicate"], {"LANG": "pt_BR.UTF-8"}, None, 2,
+     r"^memstep: não existe a opção --frobnicate; memstep --help lista as opções\n$", None),
+    ("the page in a read-only folder", ["-o", "pages/good.html", "good.c"], None,
+     lambda folder: (os.mkdir(os.path.join(folder, "pages")), read_only(os.path.join(folder, "pages"))),
+     2, r"^memstep: cannot write pages/good\.html \(Permission denied\); name another with -o "
+     r"FILE\n$", None),
+    ("no absolute path on the page", ["good.c"], {"HOME": HOME_FOLDER}, None, 0, r"wrote good\.html",
+     page_without(HOME_FOLDER + "/", "/home/")),
+    ("its input from its own", ["--input", "-", "good.c"], None, None, 0, r"wrote good\.html", None),
+]
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="memstep-cases.")
+    os.chmod(work, 0o755)
+    try:
+        for name, arguments, environment, setup, status, said, after in CASES:
+            folder = os.path.join(work, re.sub(r"\W+", "-", name))
+            os.mkdir(folder)
+            for file, text in (("good.c", GOOD), ("bad.c", BAD)):
+                with open(os.path.join(folder, file), "w", encoding="utf-8") as handle:
+                    handle.write(text)
+            os.chmod(folder, 0o777)
+            if setup:
+                setup(folder)
+            if environment == "no-tools":
+                environment = {"PATH": os.path.join(folder, "tools")}
+            user = NOBODY if name == "the page in a read-only folder" else None
+            ran = run(folder, arguments, environment, user, given="")
+            if ran.returncode != status:
+                faults.append(f"{name}: status {ran.returncode}, not {status}: {ran.stderr.strip()}")
+            elif not re.search(said, ran.stderr, re.S):
+                faults.append(f"{name}: said {ran.stderr!r}, not /{said}/")
+            elif after and after(folder):
+                faults.append(f"{name}: {after(folder)}")
+        for language, first, statuses in (("en_US.UTF-8", "Usage: memstep", "Exit status"),
+                                          ("pt_BR.UTF-8", "Uso: memstep", "Status de saída")):
+            shown = run(work, ["--help"], {"LANG": language})
+            if shown.returncode != 0 or not shown.stdout.startswith(first):
+                faults.append(f"--help under {language}: {shown.stdout[:40]!r}, status {shown.returncode}")
+            for option in ("-o, --output", "-m, --machine", "-i, --input", "--steps", "--line-time",
+                           "--time", "--depth", "--version", statuses):
+                if option not in shown.stdout:
+                    faults.append(f"--help under {language} says nothing of {option}")
+        version = run(work, ["--version"])
+        if version.stdout != f"memstep {VERSION}\n":
+            faults.append(f"--version says {version.stdout!r}")
+    finally:
+        for root, folders, _ in os.walk(work):
+            for folder in folders:
+                os.chmod(os.path.join(root, folder), 0o755)
+        shutil.rmtree(work)
+    for text in faults:
+        print(text, file=sys.stderr)
+    return 1 if faults else 0
+
+
+sys.exit(main())
