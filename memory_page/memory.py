@@ -370,6 +370,8 @@ class Memory:
         self.block_symbols = {}
         self.deferred = {}
         self.deeper = False
+        self.sizes = {}
+        self.declared = set()
         self.pending = self.fresh_changes()
         self.add_statics(symtab)
 
@@ -380,10 +382,14 @@ class Memory:
 
     # The objects and what the trace says of each.
 
-    def add(self, entry, data=None, watch_from=None):
+    def add(self, entry, data=None, watch_from=None, size=None):
+        """A new object: its entry as the trace lists it (its size is its
+        type's, but for a heap block's), and its bytes where it has any."""
         object_id = len(self.objects)
         self.objects.append(entry)
         self.pending["enter"].append(object_id)
+        if size is not None:
+            self.sizes[object_id] = size
         if data is not None:
             self.last[object_id] = data
             entry["bytes"] = data.hex()
@@ -438,26 +444,22 @@ class Memory:
         data = self.read(address, value.type.sizeof)
         if data is None:
             return
-        entry = {"name": symbol.name, "kind": kind, "region": "static", "line": symbol.line,
-                 "type": self.types.index(value.type), "address": hex_address(address),
-                 "size": value.type.sizeof}
+        entry = {"name": symbol.name, "kind": kind, "line": symbol.line,
+                 "type": self.types.index(value.type), "address": hex_address(address)}
         if function:
             entry["function"] = function
-        self.add(entry, data)
+        self.add(entry, data, size=value.type.sizeof)
 
     def add_block(self, address, size, by, owner, zeroed):
         """A block that an allocation returned, with the frame and line that
         asked for it."""
-        entry = {"kind": "block", "region": "heap", "address": hex_address(address),
-                 "size": size, "by": by, "owner": owner}
-        frames = [frame for _, frame in self.stack]
-        if frames:
-            entry["frame"] = frames[-1]
+        entry = {"kind": "block", "address": hex_address(address), "size": size, "by": by,
+                 "owner": owner}
         if owner != "program":
-            self.blocks[address] = self.add(entry)
+            self.blocks[address] = self.add(entry, size=size)
             return
         data = self.read(address, size) or b""
-        object_id = self.add(entry, data, watch_from=None if zeroed else 0)
+        object_id = self.add(entry, data, watch_from=None if zeroed else 0, size=size)
         self.blocks[address] = object_id
         if zeroed:
             self.pending["stored"].append([object_id, 0, size])
@@ -473,7 +475,7 @@ class Memory:
     def resize_block(self, address, size):
         object_id = self.blocks.get(address)
         if object_id is not None:
-            self.objects[object_id]["size"] = size
+            self.sizes[object_id] = size
             self.pending.setdefault("resized", []).append([object_id, size])
 
     def forget(self, object_id):
@@ -499,8 +501,8 @@ class Memory:
             return
         data = text[:end + 1]
         type_ = gdb.lookup_type("char").array(len(data) - 1).const()
-        entry = {"kind": "literal", "region": "literal", "address": hex_address(start),
-                 "size": len(data), "type": self.types.index(type_), "bytes": data.hex()}
+        entry = {"kind": "literal", "address": hex_address(start), "type": self.types.index(type_),
+                 "bytes": data.hex()}
         self.literals.append((start, start + len(data)))
         object_id = len(self.objects)
         self.objects.append(entry)
@@ -539,7 +541,7 @@ class Memory:
         """Watches an object's scalar pieces from OFFSET on, for its stores."""
         entry = self.objects[object_id]
         start = int(entry["address"], 16)
-        for leaf_offset, size in self.scalar_leaves(entry.get("type"), entry["size"]):
+        for leaf_offset, size in self.scalar_leaves(entry.get("type"), self.sizes[object_id]):
             if leaf_offset >= offset:
                 if not self.watches.watch(object_id, leaf_offset, start + leaf_offset, size):
                     entry.setdefault("unwatched", True)
@@ -610,7 +612,9 @@ class Memory:
 
     def add_variable(self, frame, frame_id, symbol):
         entry = {"name": symbol.name, "kind": "parameter" if symbol.is_argument else "local",
-                 "frame": frame_id, "line": symbol.line}
+                 "frame": frame_id}
+        if not symbol.is_argument:
+            entry["line"] = symbol.line
         real = symbol.type.strip_typedefs()
         try:
             value = symbol.value(frame)
@@ -633,21 +637,19 @@ class Memory:
         if data is None:
             entry.update(kind="optimized-out", type=self.types.index(symbol.type))
             return self.add(entry)
-        entry.update(region="stack", type=self.types.index(type_), address=hex_address(address),
-                     size=type_.sizeof)
+        entry.update(type=self.types.index(type_), address=hex_address(address))
         if type_.sizeof > MOST_BYTES:
             entry["drawn"] = MOST_BYTES
+        # A parameter holds its argument from the start.
         given = symbol.is_argument or declared_with_value(symbol, self.source_lines,
                                                           self.linetable)
-        entry["given_value"] = given
-        object_id = self.add(entry, data, watch_from=None if given else 0)
-        if symbol.is_argument:
-            self.pending["declared"].append(object_id)
-            self.pending["stored"].append([object_id, 0, type_.sizeof])
-        elif not self.linetable.has_line(symbol.line):
+        if given and not symbol.is_argument:
+            entry["given"] = True
+        object_id = self.add(entry, data, watch_from=None if given else 0, size=type_.sizeof)
+        if not symbol.is_argument and not self.linetable.has_line(symbol.line):
             # A declaration that makes no code (int sum;) has done all it
             # does once its block is entered.
-            entry["declared"] = True
+            self.declared.add(object_id)
             self.pending["declared"].append(object_id)
         return object_id
 
@@ -668,13 +670,14 @@ class Memory:
         same = 0
         while same < min(len(keys), len(self.stack)) and keys[same] == self.stack[same][0]:
             same += 1
+        # A frame's variables go with it: the trace says so of the frame.
         for _, frame_id in self.stack[same:]:
             for object_id in self.scope.pop(frame_id).values():
-                self.leave(object_id)
+                self.forget(object_id)
         self.stack = self.stack[:same]
         for frame, key in zip(frames[same:], keys[same:]):
             frame_id = len(self.frames)
-            self.frames.append({"function": frame.name(), "depth": len(self.stack)})
+            self.frames.append(frame.name())
             self.stack.append((key, frame_id))
             self.scope[frame_id] = {}
         for frame, (_, frame_id) in zip(frames, self.stack):
@@ -717,17 +720,16 @@ class Memory:
                 self.declare(object_id)
         for key, object_id in scope.items():
             entry = self.objects[object_id]
-            if entry["line"] == ran_line and not entry.get("declared"):
+            if entry.get("line") == ran_line and object_id not in self.declared:
                 self.declare(object_id)
 
     def declare(self, object_id):
         entry = self.objects[object_id]
-        entry["declared"] = True
+        self.declared.add(object_id)
         self.pending["declared"].append(object_id)
-        if entry.get("given_value") or entry["kind"] == "reference":
-            if "size" in entry:
-                self.pending["stored"].append([object_id, 0, entry["size"]])
-                self.watches.drop_object(object_id)
+        if entry.get("given") and object_id in self.sizes:
+            self.pending["stored"].append([object_id, 0, self.sizes[object_id]])
+            self.watches.drop_object(object_id)
 
     def texts(self, frames):
         for frame, (_, frame_id) in zip(frames, self.stack):
@@ -744,7 +746,7 @@ class Memory:
         runs = []
         for object_id in self.live:
             entry = self.objects[object_id]
-            data = self.read(int(entry["address"], 16), entry["size"])
+            data = self.read(int(entry["address"], 16), self.sizes[object_id])
             if data is None:
                 continue
             old = self.last[object_id]

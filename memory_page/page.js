@@ -431,7 +431,57 @@ function copyState(state) {
 // from the start; anything else from the step at which the program stores
 // into it.
 function storedFromTheStart(object) {
-  return ["static", "global", "literal"].includes(object.kind);
+  return ["static", "global", "literal", "parameter"].includes(object.kind);
+}
+
+// An object's size: its type's, but for a heap block's own.
+function sizeOf(object) {
+  return object.size !== undefined ? object.size : type(object.type).size;
+}
+
+// Where an object lies: the stack, the heap, static storage, read-only data.
+function regionOf(object) {
+  if (object.kind === "block") {
+    return "heap";
+  }
+  if (object.kind === "static" || object.kind === "global") {
+    return "static";
+  }
+  return object.kind === "literal" ? "literal" : "stack";
+}
+
+// The frames drawn at each step, the innermost last.
+const stacks = [];
+(function gatherStacks() {
+  let now = [];
+  for (const change of trace ? trace.steps : []) {
+    if (change.stack) {
+      now = change.stack;
+    }
+    stacks.push(now);
+  }
+})();
+
+// A step that calls a function: its innermost frame is new. Such a step
+// has not run its caller's line yet.
+function isCall(index) {
+  const now = stacks[index];
+  return index > 0 && now.length > 0 && !stacks[index - 1].includes(now[now.length - 1]);
+}
+
+// The frames that returned at a step, innermost first.
+function returned(index) {
+  return index === 0 ? [] : stacks[index - 1].filter((frame) => !stacks[index].includes(frame)).reverse();
+}
+
+// The line that ran at a step: the line the step before would run next,
+// unless the step called a function or stopped midway.
+function ranAt(index) {
+  const change = trace.steps[index];
+  if (index === 0 || change.at !== undefined || isCall(index)) {
+    return undefined;
+  }
+  return trace.steps[index - 1].line;
 }
 
 function markStored(state, id, offset, size) {
@@ -490,6 +540,14 @@ function apply(state, index) {
     state.sizes.set(id, size);
   }
   if (change.stack) {
+    // A frame's variables go with it.
+    for (const id of [...state.live]) {
+      const object = trace.objects[id];
+      if (object.frame !== undefined && regionOf(object) === "stack" && !change.stack.includes(object.frame)) {
+        state.live.delete(id);
+        state.left.set(id, index);
+      }
+    }
     state.stack = change.stack;
   }
   state.index = index;
@@ -691,7 +749,7 @@ function pointersIn(typeIndex, path, base, found, limit) {
 // where each pointer points.
 
 function objectSize(state, id) {
-  return state.sizes.has(id) ? state.sizes.get(id) : trace.objects[id].size;
+  return state.sizes.has(id) ? state.sizes.get(id) : sizeOf(trace.objects[id]);
 }
 
 function startOf(id) {
@@ -711,10 +769,10 @@ function holding(state, id, start, size) {
   if (stored && stored.subarray(start, start + size).some(Boolean)) {
     return "value";
   }
-  if (object.kind === "parameter" || storedFromTheStart(object)) {
+  if (storedFromTheStart(object)) {
     return "value";
   }
-  if (object.kind === "local" && object.given_value && !state.declared.has(id)) {
+  if (object.kind === "local" && object.given && !state.declared.has(id)) {
     return "before";
   }
   return trace.watches && !object.unwatched ? "none" : "unknown";
@@ -965,13 +1023,13 @@ function resolve(state, drawn, pointer) {
   }
   for (const [id] of state.left) {
     const object = trace.objects[id];
-    if (object.address === undefined || object.region !== "stack") {
+    if (object.address === undefined || regionOf(object) !== "stack") {
       continue;
     }
     const start = startOf(id);
-    if (value >= start && value < start + BigInt(object.size)) {
-      const returned = !state.stack.includes(object.frame);
-      return { kind: returned ? "returned" : "out-of-scope", id };
+    if (value >= start && value < start + BigInt(sizeOf(object))) {
+      const gone = !state.stack.includes(object.frame);
+      return { kind: gone ? "returned" : "out-of-scope", id };
     }
   }
   for (const info of drawn.values()) {
@@ -1060,10 +1118,11 @@ function renderStep() {
   document.getElementById("next").setAttribute("aria-disabled", String(step === count - 1));
 
   const at = change.line !== null && change.line !== undefined ? change.line : change.at;
+  const ran = ranAt(step);
   for (const line of document.querySelectorAll("#source .line")) {
     const number = Number(line.dataset.line);
     const isNext = number === at;
-    const isRan = number === change.ran;
+    const isRan = number === ran;
     line.classList.toggle("next", isNext);
     line.classList.toggle("ran", isRan);
     line.firstChild.textContent = (isRan ? "✓" : " ") + (isNext ? "▶" : " ");
@@ -1100,10 +1159,6 @@ function touched(change, id, size) {
   return { changed, stored };
 }
 
-function regionOf(info) {
-  return info.object.region || "stack";
-}
-
 // The regions in address order, higher addresses above: on Linux the stack
 // lies above the heap, above the static storage and the literals; under
 // wine the program's own image is highest.
@@ -1114,7 +1169,7 @@ function renderMemory(state, seen, change) {
     if (info.object.address === undefined && info.object.kind !== "reference") {
       continue;
     }
-    const name = info.object.kind === "reference" ? "stack" : regionOf(info);
+    const name = regionOf(info.object);
     if (!regions.has(name)) {
       regions.set(name, []);
     }
@@ -1187,9 +1242,9 @@ function renderFrames(body, state, infos, change, seen) {
   for (const frame of state.stack) {
     const group = element("div", "frame");
     group.dataset.frame = String(frame);
-    group.dataset.function = trace.frames[frame].function;
+    group.dataset.function = trace.frames[frame];
     group.classList.toggle("current", frame === state.stack[state.stack.length - 1]);
-    const heading = element("h4", "frame-name", said.frame(trace.frames[frame].function, calls.get(frame)));
+    const heading = element("h4", "frame-name", said.frame(trace.frames[frame], calls.get(frame)));
     group.append(heading);
     const own = byFrame.get(frame);
     for (const info of own.filter((info) => info.object.kind === "reference")) {
@@ -1214,15 +1269,12 @@ let callLineCache = null;
 function callLines() {
   if (callLineCache === null) {
     callLineCache = new Map();
-    let previous = null;
-    for (const change of trace.steps) {
-      if (change.event && change.event[0] === "call" && previous !== null) {
-        callLineCache.set(change.frame, previous);
+    trace.steps.forEach((change, index) => {
+      if (isCall(index)) {
+        const now = stacks[index];
+        callLineCache.set(now[now.length - 1], trace.steps[index - 1].line);
       }
-      if (change.line !== null && change.line !== undefined) {
-        previous = change.line;
-      }
-    }
+    });
   }
   return callLineCache;
 }
@@ -1249,7 +1301,7 @@ function renderBoxes(parent, state, infos, change, level) {
       parent.append(box(state, info, change, level));
       continue;
     }
-    if (below !== null && info.object.region === "stack") {
+    if (below !== null && regionOf(info.object) === "stack") {
       const gap = startOf(below.id) - (startOf(info.id) + BigInt(objectSize(state, info.id)));
       if (gap > 0n && gap < 4096n) {
         parent.append(element("p", "gap", said.gap(Number(gap))));
@@ -1269,7 +1321,7 @@ function blockLine(id) {
     trace.steps.forEach((change, index) => {
       for (const entered of change.enter || []) {
         if (trace.objects[entered].kind === "block") {
-          blockLineCache.set(entered, change.ran !== undefined ? change.ran : trace.steps[Math.max(index - 1, 0)].line);
+          blockLineCache.set(entered, index > 0 ? trace.steps[index - 1].line : change.line);
         }
       }
     });
@@ -1340,9 +1392,9 @@ function box(state, info, change, level) {
   return made;
 }
 
+// The line a step ran: where something it did took place.
 function lineOfStep(index) {
-  const change = trace.steps[index];
-  return change.ran !== undefined ? change.ran : change.line;
+  return index > 0 ? trace.steps[index - 1].line : trace.steps[index].line;
 }
 
 function isScalar(described) {
@@ -1536,10 +1588,13 @@ function cellList(state, info, bytes, offset, size, changed, stored, leaf) {
   const start = startOf(info.id);
   const isChar = leaf !== null && leaf.kind === "char";
   const terminator = isChar && info.layout !== null && type(info.layout).kind === "array" ? bytes.indexOf(0) : -1;
+  // A store writes a whole scalar: where the type says what the bytes are,
+  // they hold a value together; a block's bytes without a type, each alone.
+  const whole = leaf !== null ? holding(state, info.id, offset, size) : null;
   for (let i = offset; i < Math.min(offset + size, bytes.length); i++) {
     const cell = element("li", "cell");
     cell.dataset.address = hex(start + BigInt(i));
-    const holds = holding(state, info.id, i, 1);
+    const holds = whole !== null ? whole : holding(state, info.id, i, 1);
     cell.classList.toggle("changed", changed[i] === 1);
     cell.classList.toggle("stored", changed[i] !== 1 && stored[i] === 1);
     cell.classList.toggle("leftover", holds !== "value");
@@ -1603,7 +1658,7 @@ function pointerSentence(state, pointer) {
       return said.pointer_freed(name, lineOfStep(target.at));
     case "returned":
       return said.pointer_returned(name, trace.objects[target.id].name,
-        trace.frames[trace.objects[target.id].frame].function);
+        trace.frames[trace.objects[target.id].frame]);
     case "out-of-scope":
       return said.pointer_out_of_scope(name, trace.objects[target.id].name);
     case "library":
@@ -1643,7 +1698,7 @@ function renderSentences(state, seen, change) {
   }
   const notes = document.getElementById("notes");
   notes.replaceChildren();
-  const ran = change.ran !== undefined ? change.ran : change.at;
+  const ran = lineOfStep(step);
   for (const [id, offset] of change.unset_reads || []) {
     const info = seen.drawn.get(id);
     const name = info ? labelOf(info, info.layout !== null ? partAt(info.layout, offset).path : "") : "?";
@@ -1735,15 +1790,18 @@ function renderOutput() {
 function announce(state, change, count) {
   const said = words();
   const parts = [said.step(step + 1, count)];
-  if (change.event && change.event[0] === "call") {
-    parts.push(said.called(change.event[1]));
-  } else if (change.ran === undefined && step === 0) {
+  const ran = ranAt(step);
+  if (step === 0) {
     parts.push(said.start(change.line));
-  } else if (change.ran !== undefined && change.ran !== null) {
-    parts.push(said.ran(change.ran));
+  } else if (ran !== undefined && ran !== null) {
+    parts.push(said.ran(ran));
   }
-  if (change.event && change.event[0] === "return") {
-    parts.push(said.returns(change.event[1]));
+  for (const frame of returned(step)) {
+    parts.push(said.returns(trace.frames[frame]));
+  }
+  if (isCall(step)) {
+    const now = stacks[step];
+    parts.push(said.called(trace.frames[now[now.length - 1]]));
   }
   if (change.line !== null && change.line !== undefined && step > 0) {
     parts.push(said.runs_next(change.line));

@@ -41,7 +41,7 @@ def read_source(name):
 
 
 def trace_json(trace):
-    text = json.dumps(trace, ensure_ascii=False, indent=1)
+    text = json.dumps(trace, ensure_ascii=False, separators=(",", ":"))
     return re.sub("[<>&\u2028\u2029]", lambda found: JSON_ESCAPES[found.group()], text)
 
 

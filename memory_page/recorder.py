@@ -629,21 +629,16 @@ class Recording:
                 return "stepped"
             command = "next" if deep else "step"
 
-    def snapshot(self, ran_line, ran_frame, event=None):
+    def snapshot(self, ran_line, ran_frame):
         memory_ = self.memory
         stack = memory_.follow_frames(ran_line, ran_frame)
         frame = self.drawn_frame()
+        # The innermost frame, the line that ran, a call or a return: the
+        # page tells each from the frames drawn and the line before.
         step = {"line": frame.find_sal().line if frame is not None else None}
-        if stack:
-            step["frame"] = stack[-1]
-        if ran_line is not None:
-            step["ran"] = ran_line
-            step["ran_frame"] = ran_frame
         if stack != self.last_stack:
             step["stack"] = stack
             self.last_stack = stack
-        if event:
-            step["event"] = event
         if memory_.deeper:
             step["deeper"] = True
         step.update(memory_.changes())
@@ -705,18 +700,15 @@ class Recording:
                 ran_line = self.steps[-1]["line"]
                 before = [key for key, _ in self.memory.stack]
                 if self.step() == "returned":
-                    self.snapshot(ran_line, ran_frame, ["return", "main"])
+                    self.snapshot(ran_line, ran_frame)
                     self.finish_run()
                     break
                 after = [self.memory.frame_key(frame)
                          for frame in self.memory.program_frames()[:settings["depth"]]]
-                event = None
+                # A call has not run its caller's line yet.
                 if after[-1] not in before:
-                    event = ["call", after[-1][0]]
                     ran_line = ran_frame = None
-                elif len(after) < len(before):
-                    event = ["return", self.memory.frames[ran_frame]["function"]]
-                self.snapshot(ran_line, ran_frame, event)
+                self.snapshot(ran_line, ran_frame)
         except Stopped as stopped:
             self.stopped(stopped.args[0])
         self.watchdog.done = True
@@ -744,7 +736,7 @@ class Recording:
         exit, or by a signal), or a limit was reached."""
         line = self.steps[-1]["line"] if self.steps else None
         if reason == "ended":
-            self.end({"how": "exit", "status": self.exit_status()}, at=line)
+            self.end({"how": "exit", "status": self.exit_status()})
         elif reason == "signal":
             ended = self.signal_end()
             # The state as the program stopped: where it was, what it held.
@@ -764,12 +756,11 @@ class Recording:
                 self.end(ended, at=line)
 
     def end(self, ended, at=None, new_step=True):
+        """The last step: the program has ended, on AT where it stopped
+        midway, and what it wrote since."""
         self.ended = ended
         if new_step:
-            step = {"line": None}
-            if at is not None and self.memory.stack:
-                step.update(ran=at, ran_frame=self.memory.stack[-1][1])
-            self.steps.append(step)
+            self.steps.append({"line": None, "at": at} if at is not None else {"line": None})
         output = self.output.since_last()
         if output:
             last = self.steps[-1].setdefault("output", [])

@@ -37,7 +37,8 @@ def fault(text):
 # first stores into it (a store of the bytes that were there included, where
 # the row watches for stores); frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
-# output: what it writes, as a regular expression.
+# output: what it writes, as a regular expression; no_memory: some variable
+# of an optimised build has no place in memory, and is said so.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -65,7 +66,8 @@ EXPECTED = {
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
     "library": {"ended": {"how": "exit", "status": 0}},
     "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
-    "optimised": {"ended": {"how": "exit", "status": 0}},
+    "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
+    "vla": {"ended": {"how": "exit", "status": 0}},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
 }
@@ -102,16 +104,25 @@ class Memory:
         self.stack = []
         self.output = ""
         self.index = -1
+        self.ran = None
+        self.ran_frame = None
 
     def apply(self, index):
         step = self.trace["steps"][index]
+        previous = self.trace["steps"][index - 1] if index > 0 else None
+        stack = step.get("stack", self.stack)
+        # The line that ran: the step before's, unless this step called a
+        # function or stopped midway.
+        called = bool(stack) and stack[-1] not in self.stack
+        self.ran = None if previous is None or "at" in step or called else previous["line"]
+        self.ran_frame = None if self.ran is None else (self.stack[-1] if self.stack else None)
         for object_id in step.get("enter", []):
             entry = self.objects[object_id]
             self.live.add(object_id)
             if "bytes" in entry:
                 self.bytes[object_id] = bytearray.fromhex(entry["bytes"])
-                whole = entry["kind"] in ("static", "global", "literal")
-                self.stored[object_id] = bytearray([whole] * entry["size"])
+                whole = entry["kind"] in ("static", "global", "literal", "parameter")
+                self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
         for object_id in step.get("leave", []):
             self.live.discard(object_id)
         for object_id, offset, text in step.get("bytes", []):
@@ -125,6 +136,11 @@ class Memory:
             self.freed[object_id] = index
             self.live.discard(object_id)
         if "stack" in step:
+            # A frame's variables go with it.
+            for object_id in list(self.live):
+                entry = self.objects[object_id]
+                if "frame" in entry and entry["kind"] != "block" and entry["frame"] not in step["stack"]:
+                    self.live.discard(object_id)
             self.stack = step["stack"]
         for _, text in step.get("output", []):
             self.output += text
@@ -137,7 +153,7 @@ class Memory:
             if "address" not in entry or entry["kind"] == "block" and entry["owner"] != "program":
                 continue
             start = int(entry["address"], 16)
-            if start <= address and address + size <= start + entry["size"]:
+            if start <= address and address + size <= start + len(self.bytes.get(object_id, b"")):
                 return object_id, address - start
         return None
 
@@ -253,7 +269,7 @@ def check_fact(trace, memory, line, arguments):
 def past_the_end(memory, address):
     for object_id in memory.live:
         entry = memory.objects[object_id]
-        if "address" in entry and int(entry["address"], 16) + entry["size"] == address:
+        if "address" in entry and int(entry["address"], 16) + len(memory.bytes.get(object_id, b"")) == address:
             return True
     return False
 
@@ -265,6 +281,7 @@ def freed_block(memory, address):
         if start <= address < start + entry["size"]:
             return True
     return False
+
 
 
 def code_lines(source):
@@ -301,6 +318,9 @@ def check_expected(trace, name, arguments, states, source):
         if not found or any(entry.get("kind") != "reference" or entry.get("refers_to") not in targets
                             for entry in found):
             fault(f"the reference {reference} is not drawn as another name for {target}")
+    if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
+                                             for entry in trace["objects"]):
+        fault("no variable is drawn as optimised out or kept in a register")
     if "literal" in expected:
         texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"] if entry["kind"] == "literal"]
         if expected["literal"].encode() + b"\0" not in texts:
@@ -324,7 +344,7 @@ def check_stored_at(trace, states, variable, lines, statement):
             continue
         entry = trace["objects"][object_id]
         stored = any(state.stored.get(object_id, b""))
-        if step.get("ran") == lines[0] and step.get("ran_frame") == entry.get("frame"):
+        if state.ran == lines[0] and state.ran_frame == entry.get("frame"):
             ran = True
         watched = trace["watches"] and not entry.get("unwatched")
         if stored and not ran:
@@ -347,7 +367,7 @@ def check_blocks(trace, states, expected, code):
     for statement in expected.get("freed_at", []):
         lines = [number for number, text in code.items() if text == statement]
         freed_then = [final.freed[object_id] for object_id in blocks if object_id in final.freed
-                      and trace["steps"][final.freed[object_id]].get("ran") in lines]
+                      and states[final.freed[object_id]].ran in lines]
         if len(freed_then) != 1:
             fault(f"{len(freed_then)} blocks freed by {statement!r}, not 1")
     dangling = expected.get("dangling")
@@ -395,8 +415,8 @@ def check_lesson(trace, lesson, states, source, arguments):
     for state in states:
         step = trace["steps"][state.index]
         at = f"step {state.index + 1}"
-        if step.get("ran") is not None and step.get("ran") != step.get("line"):
-            ran.append(step["ran"])
+        if state.ran is not None and state.ran != step.get("line"):
+            ran.append(state.ran)
         # On a terminal the text shows up a line at a time, and all of it
         # once flushed.
         written = "".join(pieces[:sum(line in printfs for line in ran)])

@@ -1,0 +1,59 @@
+"""How long chromium takes to draw one step of a memory page: the median of
+20 steps taken across the page, each drawn from the step before it, for a
+long page and a short one. Debian's chromium, chromedriver and selenium:
+
+    /usr/bin/python3 bench/draw_step.py LONG.html SHORT.html
+"""
+
+import os
+import pathlib
+import shutil
+import statistics
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+# go(N) draws step N as the keys and buttons do; the page's own top-level
+# function, timed with the layout it forces.
+TIME_STEP = """
+const to = arguments[0];
+go(to - 1);
+const start = performance.now();
+go(to);
+document.body.getBoundingClientRect();
+return performance.now() - start;
+"""
+
+
+def median_draw(driver, page):
+    driver.get(pathlib.Path(page).resolve().as_uri())
+    count = driver.execute_script("return trace.steps.length")
+    steps = [1 + (count - 2) * i // 19 for i in range(20)]
+    times = [driver.execute_script(TIME_STEP, to) for to in steps]
+    return count, statistics.median(times)
+
+
+def main(long_page, short_page):
+    profile = tempfile.mkdtemp(prefix="draw-step-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1366,768",
+                 f"--user-data-dir={profile}"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    driver = webdriver.Chrome(service=Service(executable_path=shutil.which("chromedriver")), options=options)
+    try:
+        for page in (long_page, short_page):
+            count, median = median_draw(driver, page)
+            print(f"draw a step of a {count}-step page {median:27.1f} ms")
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
