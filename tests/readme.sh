@@ -18,6 +18,7 @@
 #            output the addresses keep their distances from each other. A
 #            line "..." stands for any lines.
 #   cpp      lines quoted from a lesson, which must stand there, in order.
+#   c        lines quoted from an example of memory_page/, likewise.
 #   text     a picture, whose addresses must be those of the transcripts
 #            before it; it rests on the transcript right before it, and is
 #            left out with it.
@@ -260,18 +261,20 @@ distances() {
   done
 }
 
-# check_quote FILE: the lines stand, in this order, in one of the lessons.
+# check_quote FILE SOURCE...: the lines stand, in this order, in one of the
+# sources.
 check_quote() {
   local lesson want got
   want=$(sed -E 's/^ +//' "$1")
-  for lesson in "$tree"/pointer_*/main.cpp; do
+  shift
+  for lesson in "$@"; do
     got=$(sed -E 's/^ +//' "$lesson")
     # As one text: the quote's lines, one after the other, among the lesson's.
     if [[ $'\n'$got$'\n' == *$'\n'"$want"$'\n'* ]]; then
       return
     fi
   done
-  fault "these lines stand in no lesson:"
+  fault "these lines stand in none of ${*#"$tree/"}:"
   cat "$1" >&2
 }
 
@@ -344,7 +347,7 @@ read_document() {
       left_out=".ci/run runs it"
     elif [[ -n $on && -n $(left_out_by_release "$on") ]]; then
       left_out=$(left_out_by_release "$on")
-    elif [[ -n $lacking && $fence != cpp && $fence != text ]]; then
+    elif [[ -n $lacking && $fence != cpp && $fence != c && $fence != text ]]; then
       left_out="needs $lacking"
     elif [[ $fence == text ]] && ((transcript_left_out)); then
       left_out="rests on a block left out"
@@ -364,7 +367,8 @@ read_document() {
           samples+=$(cat "$body")$'\n'
           transcript_left_out=0
           ;;
-        cpp) check_quote "$body" ;;
+        cpp) check_quote "$body" "$tree"/pointer_*/main.cpp ;;
+        c) check_quote "$body" "$tree"/memory_page/*.c ;;
         text) check_picture "$body" ;;
         *) fault "a block of '$fence', which this test cannot read" ;;
       esac
