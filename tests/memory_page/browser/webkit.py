@@ -1,0 +1,125 @@
+"""Opens a memory page in WebKitGTK's MiniBrowser (WebKit), as a learner
+would, and runs checks.js in it through WebKitWebDriver.
+
+    xvfb-run -a /usr/bin/python3 tests/memory_page/browser/webkit.py \
+        --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html
+
+The page is opened from file://, once with the browser set to Brazilian
+Portuguese in the light colour scheme and once to English in the dark one:
+WebKitGTK takes its language from the locale and its scheme from
+MiniBrowser's --dark-mode, both at its start. A locale the machine lacks is
+taken from DIR (LOCPATH), where locales.cmake built it. WebKitWebDriver
+passes on no console message, so each opening starts with a MiniBrowser of
+its own that writes the console to its standard error while the page loads
+in a frame, which must hold no error or warning; checks.js then watches the
+page from the moment it is evaluated in it. Exit status 0 when all holds;
+otherwise one line per fault on stderr and status 1.
+"""
+
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+from selenium import webdriver
+
+import walk
+
+# Each opening: the language, the locale that sets WebKitGTK to it, the scheme.
+OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
+
+LOADED = "memory-page-check: the frame has loaded"
+# A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE SOURCE LEVEL TEXT.
+CONSOLE_LINE = re.compile(r"CONSOLE (\S+) (ERROR|WARN) (.*)")
+
+
+def environment(locales, locale):
+    """The environment that sets WebKitGTK's language: one locale for
+    everything, from DIR when the machine lacks it."""
+    env = {name: value for name, value in os.environ.items()
+           if not name.startswith("LC_") and name not in ("LANGUAGE", "LOCPATH")}
+    env["LANG"] = env["LC_ALL"] = locale
+    if (pathlib.Path(locales) / locale).is_dir():
+        env["LOCPATH"] = locales
+    return env
+
+
+def browser_arguments(scheme):
+    return ["--dark-mode"] if scheme == "dark" else []
+
+
+def console_faults(arguments, url, env, scheme, language):
+    """The console of the page's loading, in a MiniBrowser of its own: the
+    page in a frame, whose load event ends the reading."""
+    with tempfile.TemporaryDirectory(prefix="memory-page-webkit-") as folder:
+        frame = pathlib.Path(folder) / "frame.html"
+        frame.write_text(
+            "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
+            f"<iframe src='{url}' style='border:0;width:100vw;height:100vh'"
+            f" onload='console.log(\"{LOADED}\")'></iframe>", encoding="utf-8")
+        browser = subprocess.Popen(
+            [arguments.minibrowser, "--enable-write-console-messages-to-stdout=true",
+             *browser_arguments(scheme), frame.as_uri()],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE, text=True, errors="replace")
+        faults = []
+        try:
+            for line in browser.stderr:
+                if LOADED in line:
+                    break
+                found = CONSOLE_LINE.search(line)
+                if found:
+                    faults.append(f"{language}: the console says: {found.group(3)}")
+            else:
+                faults.append(f"{language}: MiniBrowser ended before the page loaded")
+        finally:
+            browser.terminate()
+            browser.wait()
+        return faults
+
+
+def run(arguments, opening, axe_source, backgrounds):
+    language, locale, scheme = opening
+    env = environment(arguments.locales, locale)
+    url = pathlib.Path(arguments.page).resolve().as_uri()
+    faults = console_faults(arguments, url, env, scheme, language)
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = arguments.minibrowser
+    for argument in ["--automation", *browser_arguments(scheme)]:
+        options.add_argument(argument)
+    # Selenium 4.8's WebKitGTK driver starts WebKitWebDriver in the
+    # environment of this process, and WebKitWebDriver MiniBrowser in its own.
+    saved = dict(os.environ)
+    os.environ.clear()
+    os.environ.update(env)
+    try:
+        driver = webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options)
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+    try:
+        driver.set_window_rect(0, 0, 1280, 900)
+        driver.get(url)
+        found = walk.run_plan(driver, language, [scheme], None, axe_source, backgrounds)
+        return faults + found["faults"], found["backgrounds"]
+    finally:
+        driver.quit()
+
+
+def main():
+    arguments = walk.arguments_of(
+        __doc__, ("--webdriver", "WebKitWebDriver"), ("--minibrowser", "WebKitGTK's MiniBrowser"),
+        ("--locales", "where locales.cmake built the locales the machine lacks"))
+    axe_source = pathlib.Path(arguments.axe).read_text(encoding="utf-8")
+    faults = []
+    backgrounds = {}
+    for opening in OPENINGS:
+        found, backgrounds = run(arguments, opening, axe_source, backgrounds)
+        faults += found
+    return walk.report(arguments.page, faults)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
