@@ -79,14 +79,15 @@
       },
       true,
     );
-    // A resource that loads fires load at its element, which does not
-    // bubble; the capture sees it.
-    window.addEventListener(
+    // A resource that loads fires load at its element; that event never
+    // reaches the window, but the document's capture sees it.
+    document.addEventListener(
       "load",
       (event) => {
-        const target = event.target;
-        if (target && target !== document && target.tagName) {
-          state.asked.push(target.src || target.href || target.tagName);
+        const url = event.target && (event.target.src || event.target.href);
+        // An inline style sheet fires load too, having asked for nothing.
+        if (url) {
+          state.asked.push(url);
         }
       },
       true,
@@ -101,6 +102,29 @@
       state.asked.push(String(url));
       return open.call(this, method, url, ...rest);
     };
+  }
+
+  // What the page names to load, in its elements and its style rules: a
+  // load made before this file ran, which an engine's records may leave
+  // out (a file: URL), is still named here while its element is there.
+  function named() {
+    const urls = [];
+    const elements = document.querySelectorAll("[src], [srcset], [poster], link[href], object[data]");
+    for (const element of elements) {
+      for (const attribute of ["src", "srcset", "poster", "href", "data"]) {
+        if (element.hasAttribute(attribute)) {
+          urls.push(element.getAttribute(attribute));
+        }
+      }
+    }
+    for (const sheet of document.styleSheets) {
+      for (const rule of sheet.cssRules) {
+        for (const found of rule.cssText.matchAll(/url\(([^)]*)\)/g)) {
+          urls.push(found[1]);
+        }
+      }
+    }
+    return urls;
   }
 
   function trace() {
@@ -202,6 +226,7 @@
     const run = trace();
     const current = run.steps[index];
     const shown = snapshot();
+    state.asked.push(...named());
     const counter = LANGUAGES[state.language].counter(index + 1, run.steps.length);
     check(where, shown.counter === counter, `the counter says ${show(shown.counter)}, not ${show(counter)}`);
     for (const [mark, line] of [
@@ -469,7 +494,7 @@
       check("the colour schemes", seen.light !== seen.dark, `the dark scheme has the light one's background, ${seen.dark}`);
     }
     const asked = window.performance.getEntriesByType("resource").map((entry) => entry.name);
-    for (const url of [...asked, ...state.asked]) {
+    for (const url of [...asked, ...state.asked, ...named()]) {
       fault(state.language, `the page asked for ${url}`);
     }
     return { faults: faults.slice(), backgrounds: seen };

@@ -63,8 +63,9 @@ async function run(opening, backgrounds) {
     // Firefox reports a Content-Security-Policy violation here too.
     tab.on("pageerror", (error) => faults.push(`${where}: the page says: ${error.message}`));
     tab.on("request", (request) => {
-      // Firefox loads the font of its own list bullets from a data: URL.
-      if (request.url() !== url && !request.url().startsWith("data:")) {
+      // Firefox loads the font of its own list bullets from a data: URL;
+      // one the page named itself is in its style rules, which checks.js reads.
+      if (request.url() !== url && !request.url().startsWith("data:font/")) {
         faults.push(`${where}: the page asked for ${request.url()}`);
       }
     });

@@ -31,8 +31,9 @@ import walk
 OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
 
 LOADED = "memory-page-check: the frame has loaded"
-# A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE SOURCE LEVEL TEXT.
-CONSOLE_LINE = re.compile(r"CONSOLE (\S+) (ERROR|WARN) (.*)")
+# A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE [SOURCE ]LEVEL TEXT,
+# with no source for the page's own console calls.
+CONSOLE_LINE = re.compile(r"CONSOLE (?:[A-Z]+ )?(ERROR|WARN) (.*)")
 
 
 def environment(locales, locale):
@@ -71,7 +72,7 @@ def console_faults(arguments, url, env, scheme, language):
                     break
                 found = CONSOLE_LINE.search(line)
                 if found:
-                    faults.append(f"{language}: the console says: {found.group(3)}")
+                    faults.append(f"{language}: the console says: {found.group(2)}")
             else:
                 faults.append(f"{language}: MiniBrowser ended before the page loaded")
         finally:
