@@ -42,7 +42,9 @@ def start_browser(arguments, language, profile):
         options.add_argument("--no-sandbox")
     options.add_experimental_option("prefs", {"intl.accept_languages": browser_language})
     options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-    service = Service(executable_path=arguments.chromedriver)
+    # GTK's settings cache too goes into the fresh profile, not the user's home.
+    env = dict(os.environ, XDG_CACHE_HOME=f"{profile}/cache", XDG_CONFIG_HOME=f"{profile}/config")
+    service = Service(executable_path=arguments.chromedriver, env=env)
     return webdriver.Chrome(service=service, options=options)
 
 

@@ -13,8 +13,9 @@
 // the page no uncaught error and the browser's network log no request.
 // Exit status 0 when all holds; otherwise one line per fault on stderr and
 // status 1.
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
+import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
@@ -39,7 +40,19 @@ const OPENINGS = [
 ];
 
 async function run(opening, backgrounds) {
+  // Firefox keeps a cache beside its profile, puppeteer's temporary one,
+  // in the user's home unless told otherwise.
+  const cache = mkdtempSync(path.join(os.tmpdir(), "memory-page-firefox-"));
+  try {
+    return await runIn(opening, backgrounds, cache);
+  } finally {
+    rmSync(cache, { recursive: true, force: true });
+  }
+}
+
+async function runIn(opening, backgrounds, cache) {
   const browser = await puppeteer.launch({
+    env: { ...process.env, XDG_CACHE_HOME: cache },
     browser: "firefox",
     executablePath: options.firefox,
     headless: true,

@@ -36,14 +36,17 @@ LOADED = "memory-page-check: the frame has loaded"
 CONSOLE_LINE = re.compile(r"CONSOLE (?:[A-Z]+ )?(ERROR|WARN) (.*)")
 
 
-def environment(locales, locale):
+def environment(locales, locale, folder):
     """The environment that sets WebKitGTK's language: one locale for
-    everything, from DIR when the machine lacks it."""
+    everything, from LOCALES when the machine lacks it. WebKitGTK, GTK and
+    Mesa keep their caches and data in FOLDER, not in the user's home."""
     env = {name: value for name, value in os.environ.items()
            if not name.startswith("LC_") and name not in ("LANGUAGE", "LOCPATH")}
     env["LANG"] = env["LC_ALL"] = locale
     if (pathlib.Path(locales) / locale).is_dir():
         env["LOCPATH"] = locales
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+        env[name] = str(folder / name.lower())
     return env
 
 
@@ -51,41 +54,36 @@ def browser_arguments(scheme):
     return ["--dark-mode"] if scheme == "dark" else []
 
 
-def console_faults(arguments, url, env, scheme, language):
+def console_faults(arguments, url, env, scheme, language, folder):
     """The console of the page's loading, in a MiniBrowser of its own: the
     page in a frame, whose load event ends the reading."""
-    with tempfile.TemporaryDirectory(prefix="memory-page-webkit-") as folder:
-        frame = pathlib.Path(folder) / "frame.html"
-        frame.write_text(
-            "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
-            f"<iframe src='{url}' style='border:0;width:100vw;height:100vh'"
-            f" onload='console.log(\"{LOADED}\")'></iframe>", encoding="utf-8")
-        browser = subprocess.Popen(
-            [arguments.minibrowser, "--enable-write-console-messages-to-stdout=true",
-             *browser_arguments(scheme), frame.as_uri()],
-            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, text=True, errors="replace")
-        faults = []
-        try:
-            for line in browser.stderr:
-                if LOADED in line:
-                    break
-                found = CONSOLE_LINE.search(line)
-                if found:
-                    faults.append(f"{language}: the console says: {found.group(2)}")
-            else:
-                faults.append(f"{language}: MiniBrowser ended before the page loaded")
-        finally:
-            browser.terminate()
-            browser.wait()
-        return faults
+    frame = folder / "frame.html"
+    frame.write_text(
+        "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
+        f"<iframe src='{url}' style='border:0;width:100vw;height:100vh'"
+        f" onload='console.log(\"{LOADED}\")'></iframe>", encoding="utf-8")
+    browser = subprocess.Popen(
+        [arguments.minibrowser, "--enable-write-console-messages-to-stdout=true",
+         *browser_arguments(scheme), frame.as_uri()],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE, text=True, errors="replace")
+    faults = []
+    try:
+        for line in browser.stderr:
+            if LOADED in line:
+                break
+            found = CONSOLE_LINE.search(line)
+            if found:
+                faults.append(f"{language}: the console says: {found.group(2)}")
+        else:
+            faults.append(f"{language}: MiniBrowser ended before the page loaded")
+    finally:
+        browser.terminate()
+        browser.wait()
+    return faults
 
 
-def run(arguments, opening, axe_source, backgrounds):
-    language, locale, scheme = opening
-    env = environment(arguments.locales, locale)
-    url = pathlib.Path(arguments.page).resolve().as_uri()
-    faults = console_faults(arguments, url, env, scheme, language)
+def start_browser(arguments, env, scheme):
     options = webdriver.WebKitGTKOptions()
     options.binary_location = arguments.minibrowser
     for argument in ["--automation", *browser_arguments(scheme)]:
@@ -96,17 +94,27 @@ def run(arguments, opening, axe_source, backgrounds):
     os.environ.clear()
     os.environ.update(env)
     try:
-        driver = webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options)
+        return webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options)
     finally:
         os.environ.clear()
         os.environ.update(saved)
-    try:
-        driver.set_window_rect(0, 0, 1280, 900)
-        driver.get(url)
-        found = walk.run_plan(driver, language, [scheme], None, axe_source, backgrounds)
-        return faults + found["faults"], found["backgrounds"]
-    finally:
-        driver.quit()
+
+
+def run(arguments, opening, axe_source, backgrounds):
+    language, locale, scheme = opening
+    url = pathlib.Path(arguments.page).resolve().as_uri()
+    with tempfile.TemporaryDirectory(prefix="memory-page-webkit-") as folder:
+        folder = pathlib.Path(folder)
+        env = environment(arguments.locales, locale, folder)
+        faults = console_faults(arguments, url, env, scheme, language, folder)
+        driver = start_browser(arguments, env, scheme)
+        try:
+            driver.set_window_rect(0, 0, 1280, 900)
+            driver.get(url)
+            found = walk.run_plan(driver, language, [scheme], None, axe_source, backgrounds)
+            return faults + found["faults"], found["backgrounds"]
+        finally:
+            driver.quit()
 
 
 def main():
