@@ -18,10 +18,13 @@ otherwise one line per fault on stderr and status 1.
 
 import os
 import pathlib
+import queue
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 
 from selenium import webdriver
 
@@ -31,6 +34,7 @@ import walk
 OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
 
 LOADED = "memory-page-check: the frame has loaded"
+LOAD_BOUND = 60
 # A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE [SOURCE ]LEVEL TEXT,
 # with no source for the page's own console calls.
 CONSOLE_LINE = re.compile(r"CONSOLE (?:[A-Z]+ )?(ERROR|WARN) (.*)")
@@ -47,11 +51,20 @@ def environment(locales, locale, folder):
         env["LOCPATH"] = locales
     for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
         env[name] = str(folder / name.lower())
+    # Mesa's shader cache would be written by processes that end a moment
+    # after the browser has quit, into the folder as it is removed.
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
     return env
 
 
 def browser_arguments(scheme):
     return ["--dark-mode"] if scheme == "dark" else []
+
+
+def read_lines(stream, lines):
+    for line in stream:
+        lines.put(line)
+    lines.put(None)
 
 
 def console_faults(arguments, url, env, scheme, language, folder):
@@ -67,16 +80,24 @@ def console_faults(arguments, url, env, scheme, language, folder):
          *browser_arguments(scheme), frame.as_uri()],
         env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
         stderr=subprocess.PIPE, text=True, errors="replace")
+    lines = queue.Queue()
+    threading.Thread(target=read_lines, args=(browser.stderr, lines), daemon=True).start()
     faults = []
     try:
-        for line in browser.stderr:
+        while True:
+            # Not a measure of anything: a bound on a wait that could
+            # otherwise last as long as the test's own timeout.
+            line = lines.get(timeout=LOAD_BOUND)
+            if line is None:
+                faults.append(f"{language}: MiniBrowser ended before the page loaded")
+                break
             if LOADED in line:
                 break
             found = CONSOLE_LINE.search(line)
             if found:
                 faults.append(f"{language}: the console says: {found.group(2)}")
-        else:
-            faults.append(f"{language}: MiniBrowser ended before the page loaded")
+    except queue.Empty:
+        faults.append(f"{language}: the page had not loaded in MiniBrowser after {LOAD_BOUND} s")
     finally:
         browser.terminate()
         browser.wait()
@@ -93,8 +114,12 @@ def start_browser(arguments, env, scheme):
     saved = dict(os.environ)
     os.environ.clear()
     os.environ.update(env)
+    # Its output, and the browser's, to /dev/null: by default they would
+    # have this process's, and a browser process that ends a moment after
+    # the test would hold ctest's pipe open until the test's timeout.
     try:
-        return webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options)
+        return webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options,
+                                   service_log_path=os.devnull)
     finally:
         os.environ.clear()
         os.environ.update(saved)
@@ -103,8 +128,8 @@ def start_browser(arguments, env, scheme):
 def run(arguments, opening, axe_source, backgrounds):
     language, locale, scheme = opening
     url = pathlib.Path(arguments.page).resolve().as_uri()
-    with tempfile.TemporaryDirectory(prefix="memory-page-webkit-") as folder:
-        folder = pathlib.Path(folder)
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="memory-page-webkit-"))
+    try:
         env = environment(arguments.locales, locale, folder)
         faults = console_faults(arguments, url, env, scheme, language, folder)
         driver = start_browser(arguments, env, scheme)
@@ -115,6 +140,9 @@ def run(arguments, opening, axe_source, backgrounds):
             return faults + found["faults"], found["backgrounds"]
         finally:
             driver.quit()
+    finally:
+        # A browser process may still be writing its cache as it ends.
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def main():
