@@ -234,7 +234,8 @@
       ["ran", current.ran_line],
     ]) {
       const wanted = line === null ? [] : [line];
-      check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${show(shown[mark])}, not ${show(wanted)}`);
+      const marked = show(shown[mark]);
+      check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${marked}, not ${show(wanted)}`);
     }
 
     const boxes = new Map(shown.boxes.map((box) => [`${box.name}@${box.address}`, box]));
@@ -300,7 +301,11 @@
       }
     }
 
-    check(where, shown.output === current.output, `the output shows ${show(shown.output)}, not ${show(current.output)}`);
+    check(
+      where,
+      shown.output === current.output,
+      `the output shows ${show(shown.output)}, not ${show(current.output)}`,
+    );
     const order = run.machine.byte_order + "-endian";
     check(where, shown.byteOrder.includes(order), `the byte order sentence does not say ${order}`);
     const windows = run.machine.system === "Windows";
@@ -341,7 +346,11 @@
       const before = state.words;
       check(where, before.length === now.length, "the switch changed how many labels there are");
       now.forEach(([label, word], i) => {
-        check(where, !before[i] || before[i][1] !== word, `the label ${label} did not change with the language: ${show(word)}`);
+        check(
+          where,
+          !before[i] || before[i][1] !== word,
+          `the label ${label} did not change with the language: ${show(word)}`,
+        );
       });
       const run = trace();
       const counter = document.getElementById("counter").textContent;
@@ -367,7 +376,8 @@
     check(wanted, shown === source, "the source is not shown as its text");
     for (const name of ["previous", "next"]) {
       const label = document.getElementById(name).textContent;
-      check(wanted, label === LANGUAGES[wanted][name], `the ${name} button says ${show(label)}, not ${show(LANGUAGES[wanted][name])}`);
+      const word = LANGUAGES[wanted][name];
+      check(wanted, label === word, `the ${name} button says ${show(label)}, not ${show(word)}`);
     }
   }
 
@@ -491,7 +501,8 @@
   function end(backgrounds) {
     const seen = Object.assign({}, backgrounds || {}, state.backgrounds);
     if (seen.light && seen.dark) {
-      check("the colour schemes", seen.light !== seen.dark, `the dark scheme has the light one's background, ${seen.dark}`);
+      const message = `the dark scheme has the light one's background, ${seen.dark}`;
+      check("the colour schemes", seen.light !== seen.dark, message);
     }
     const asked = window.performance.getEntriesByType("resource").map((entry) => entry.name);
     for (const url of [...asked, ...state.asked, ...named()]) {
