@@ -7,11 +7,11 @@
 # linter tools/lint runs) into the build folder, never the source tree, from
 # the committed lock; test npm.install does it once for every browser test.
 #
-# memory_page_browser_tests(ENGINE PAGE...): a test of each PAGE in ENGINE,
-# chromium, firefox or webkit. A PAGE is ROW.PROGRAM, the page that fixture
-# memory_page.ROW.PROGRAM records into memory_page/ROW.PROGRAM/PROGRAM.html;
-# its test is ROW.PROGRAM.memory_page.browser in chromium and
-# ROW.PROGRAM.memory_page.ENGINE in the others. With
+# memory_page_browser_tests(ENGINE FILE PATTERN PAGES PAGE...): a test of
+# each PAGE in ENGINE, chromium, firefox or webkit. A PAGE is ROW.NAME, the
+# page that fixture memory_page.ROW.NAME records into PATTERN with <ROW> and
+# <NAME> put in; its test is ROW.NAME.memory_page.browser in chromium and
+# ROW.NAME.memory_page.ENGINE in the others. With
 # POINTER_DEMOS_TEST_BROWSER, a tool the engine needs and the machine lacks
 # stops the configure, named by its Debian package; without, the engine's
 # tests are left out, and a status line says which packages would bring them.
@@ -82,7 +82,8 @@ function(memory_page_npm)
 endfunction()
 
 function(memory_page_browser_tests engine)
-  set(pages ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE" "PAGES")
+  set(pages ${arg_PAGES})
   if(NOT pages)
     return()
   endif()
@@ -139,10 +140,11 @@ function(memory_page_browser_tests engine)
     message(FATAL_ERROR "memory_page_browser_tests: no engine ${engine}")
   endif()
   foreach(page IN LISTS pages)
-    string(REGEX REPLACE "^[^.]+[.]" "" program "${page}")
+    string(REGEX MATCH "^([^.]+)[.](.+)$" page_parts "${page}")
+    string(REPLACE "<ROW>" "${CMAKE_MATCH_1}" file "${arg_FILE}")
+    string(REPLACE "<NAME>" "${CMAKE_MATCH_2}" file "${file}")
     set(name ${page}.memory_page.${suffix})
-    add_test(NAME ${name} ${browser_configurations}
-             COMMAND ${driver} --axe ${axe} ${CMAKE_CURRENT_BINARY_DIR}/memory_page/${page}/${program}.html)
+    add_test(NAME ${name} ${browser_configurations} COMMAND ${driver} --axe ${axe} ${file})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "memory_page.${page};${fixtures}" TIMEOUT
                                                                                                  ${timeout})
   endforeach()
