@@ -1,4 +1,6 @@
-// ESLint's settings for the memory page's script. The tests copy this file
+// ESLint's settings for the memory page's script, the browser checks that
+// run in it (a script too) and the Node.js driver of Firefox (a module,
+// whose functions evaluated in the page see its window). The tests copy this file
 // beside package.json into the build folder, where npm ci installs
 // @eslint/js, so that its import is found there.
 import js from "@eslint/js";
@@ -17,6 +19,14 @@ export default [
       "no-var": "error",
       "prefer-const": "error",
       strict: ["error", "global"],
+    },
+  },
+  {
+    files: ["**/*.mjs"],
+    languageOptions: {
+      ecmaVersion: 2022,
+      sourceType: "module",
+      globals: { console: "readonly", process: "readonly", URL: "readonly", window: "readonly" },
     },
   },
 ];

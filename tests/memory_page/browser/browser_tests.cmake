@@ -1,0 +1,151 @@
+# The memory pages in real browsers, one engine a test: Blink (Debian's
+# chromium, through chromedriver and python3-selenium), Gecko (firefox-esr,
+# over WebDriver BiDi by puppeteer-core from npm) and WebKit (WebKitGTK's
+# MiniBrowser, through WebKitWebDriver and python3-selenium, under
+# xvfb-run). Each engine's driver is a thin one: every check is checks.js,
+# evaluated in the page. npm ci installs axe-core and puppeteer-core (and the
+# linter tools/lint runs) into the build folder, never the source tree, from
+# the committed lock; test npm.install does it once for every browser test.
+#
+# memory_page_browser_tests(ENGINE FILE PATTERN PAGES PAGE...): a test of
+# each PAGE in ENGINE, chromium, firefox or webkit. A PAGE is ROW.NAME, the
+# page that fixture memory_page.ROW.NAME records into PATTERN with <ROW> and
+# <NAME> put in; its test is ROW.NAME.memory_page.browser in chromium and
+# ROW.NAME.memory_page.ENGINE in the others. With
+# POINTER_DEMOS_TEST_BROWSER, a tool the engine needs and the machine lacks
+# stops the configure, named by its Debian package; without, the engine's
+# tests are left out, and a status line says which packages would bring them.
+
+set(memory_page_browser_dir ${CMAKE_CURRENT_LIST_DIR})
+
+# Where the tools are: the browsers and WebDriver servers Debian installs,
+# /usr/bin/python3 for Debian's selenium.
+find_program(SELENIUM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(selenium_found OFF)
+if(SELENIUM_PYTHON)
+  execute_process(COMMAND ${SELENIUM_PYTHON} -c "import selenium" RESULT_VARIABLE selenium_status OUTPUT_QUIET
+                  ERROR_QUIET)
+  if(selenium_status EQUAL 0)
+    set(selenium_found ON)
+  endif()
+endif()
+find_program(NPM npm)
+find_program(NODE node)
+find_program(CHROMIUM chromium)
+find_program(CHROMEDRIVER chromedriver)
+find_program(FIREFOX NAMES firefox-esr firefox)
+find_program(WEBKIT_WEBDRIVER WebKitWebDriver)
+find_program(MINIBROWSER MiniBrowser PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/webkit2gtk-4.1 NO_DEFAULT_PATH)
+find_program(XVFB_RUN xvfb-run)
+find_program(XAUTH xauth)
+find_program(LOCALEDEF localedef)
+
+# WebKitGTK takes its language from the locale, which must be one the C
+# library knows; the ones the machine lacks are built into the build folder
+# from the sources of Debian's locales package.
+set(memory_page_locales ${CMAKE_CURRENT_BINARY_DIR}/locales)
+set(memory_page_missing_locales "")
+execute_process(COMMAND locale -a OUTPUT_VARIABLE machine_locales ERROR_QUIET)
+string(TOLOWER "${machine_locales}" machine_locales)
+set(locales_found ON)
+foreach(locale IN ITEMS pt_BR en_US)
+  string(TOLOWER "${locale}.utf8" name)
+  if(NOT machine_locales MATCHES "(^|\n)${name}(\n|$)")
+    list(APPEND memory_page_missing_locales ${locale})
+    if(NOT LOCALEDEF OR NOT EXISTS /usr/share/i18n/locales/${locale})
+      set(locales_found OFF)
+    endif()
+  endif()
+endforeach()
+
+# Each engine's tools, each with the Debian package that brings it.
+set(memory_page_tools_chromium selenium_found:python3-selenium CHROMIUM:chromium CHROMEDRIVER:chromium-driver
+                               NPM:npm)
+set(memory_page_tools_firefox NODE:nodejs FIREFOX:firefox-esr NPM:npm)
+set(memory_page_tools_webkit selenium_found:python3-selenium WEBKIT_WEBDRIVER:webkit2gtk-driver
+                             MINIBROWSER:libwebkit2gtk-4.1-0 XVFB_RUN:xvfb XAUTH:xauth locales_found:locales NPM:npm)
+
+# The npm install every browser test needs, once.
+function(memory_page_npm)
+  get_property(done GLOBAL PROPERTY memory_page_npm_done)
+  if(done)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY memory_page_npm_done ON)
+  foreach(file IN ITEMS package.json package-lock.json eslint.config.mjs)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/${file} ${CMAKE_CURRENT_BINARY_DIR}/npm/${file} COPYONLY)
+  endforeach()
+  add_test(NAME npm.install ${browser_configurations}
+           COMMAND ${NPM} ci --prefix ${CMAKE_CURRENT_BINARY_DIR}/npm --no-audit --no-fund --no-update-notifier
+                   --loglevel=error)
+  set_tests_properties(npm.install PROPERTIES FIXTURES_SETUP npm TIMEOUT 300)
+endfunction()
+
+function(memory_page_browser_tests engine)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE" "PAGES")
+  set(pages ${arg_PAGES})
+  if(NOT pages)
+    return()
+  endif()
+  set(missing "")
+  foreach(tool IN LISTS memory_page_tools_${engine})
+    string(REPLACE ":" ";" tool ${tool})
+    list(GET tool 0 found)
+    list(GET tool 1 package)
+    if(NOT ${found})
+      list(APPEND missing ${package})
+    endif()
+  endforeach()
+  if(missing)
+    if(POINTER_DEMOS_TEST_BROWSER)
+      foreach(package IN LISTS missing)
+        missing_package(${package} "the memory pages' browser tests in ${engine}")
+      endforeach()
+    else()
+      list(JOIN missing " " missing)
+      message(STATUS "The memory pages' browser tests in ${engine} are left out: apt-get install ${missing}")
+    endif()
+    return()
+  endif()
+
+  set(browser_configurations "")
+  if(multi_config)
+    set(browser_configurations CONFIGURATIONS Debug)
+  endif()
+  memory_page_npm()
+  set(npm_folder ${CMAKE_CURRENT_BINARY_DIR}/npm)
+  set(axe ${npm_folder}/node_modules/axe-core/axe.min.js)
+  set(fixtures npm)
+  set(suffix ${engine})
+  set(timeout 120)
+  if(engine STREQUAL "chromium")
+    set(suffix browser)
+    set(timeout 180)
+    # -B: no __pycache__ in a source tree that may be read-only, or another's.
+    set(driver ${SELENIUM_PYTHON} -B ${memory_page_browser_dir}/chromium.py --chromium ${CHROMIUM}
+               --chromedriver ${CHROMEDRIVER})
+  elseif(engine STREQUAL "firefox")
+    set(driver ${NODE} ${memory_page_browser_dir}/firefox.mjs --firefox ${FIREFOX} --modules ${npm_folder})
+  elseif(engine STREQUAL "webkit")
+    set(driver ${XVFB_RUN} -a ${SELENIUM_PYTHON} -B ${memory_page_browser_dir}/webkit.py --webdriver
+               ${WEBKIT_WEBDRIVER} --minibrowser ${MINIBROWSER} --locales ${memory_page_locales})
+    if(NOT TEST webkit.locales)
+      add_test(NAME webkit.locales ${browser_configurations}
+               COMMAND ${CMAKE_COMMAND} -DLOCALEDEF=${LOCALEDEF} "-DLOCALES=${memory_page_missing_locales}"
+                       -DFOLDER=${memory_page_locales} -P ${memory_page_browser_dir}/locales.cmake)
+      set_tests_properties(webkit.locales PROPERTIES FIXTURES_SETUP webkit_locales TIMEOUT 60)
+    endif()
+    list(APPEND fixtures webkit_locales)
+  else()
+    message(FATAL_ERROR "memory_page_browser_tests: no engine ${engine}")
+  endif()
+  foreach(page IN LISTS pages)
+    string(REGEX MATCH "^([^.]+)[.](.+)$" page_parts "${page}")
+    string(REPLACE "<ROW>" "${CMAKE_MATCH_1}" file "${arg_FILE}")
+    string(REPLACE "<NAME>" "${CMAKE_MATCH_2}" file "${file}")
+    set(name ${page}.memory_page.${suffix})
+    add_test(NAME ${name} ${browser_configurations} COMMAND ${driver} --axe ${axe} ${file})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "memory_page.${page};${fixtures}" TIMEOUT
+                                                                                                 ${timeout})
+  endforeach()
+endfunction()

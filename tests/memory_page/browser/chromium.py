@@ -1,0 +1,102 @@
+"""Opens a memory page in Debian's chromium (Blink), as a learner would, and
+runs checks.js in it through chromedriver.
+
+    /usr/bin/python3 tests/memory_page/browser/chromium.py --chromium PATH \
+        --chromedriver PATH --axe PATH/axe.min.js PAGE.html
+
+The page is opened from file://, once with the browser set to Brazilian
+Portuguese and once to English, and checks.js's plan is done in each, in
+the light and the dark colour scheme, which Blink switches without a new
+start. Beside the faults checks.js finds, the browser's own network log
+must hold no request of the page's and its console no error or warning.
+Exit status 0 when all holds; otherwise one line per fault on stderr and
+status 1.
+"""
+
+import json
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+import walk
+
+BROWSER_LANGUAGES = {"pt-BR": "pt-BR", "en": "en-US"}
+
+
+def start_browser(arguments, language, profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = arguments.chromium
+    browser_language = BROWSER_LANGUAGES[language]
+    for flag in ("--headless=new", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--window-size=1280,900", f"--user-data-dir={profile}",
+                 f"--lang={browser_language}", f"--accept-lang={browser_language}"):
+        options.add_argument(flag)
+    # Chromium's sandbox cannot start as root; as any other user it stays.
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.add_experimental_option("prefs", {"intl.accept_languages": browser_language})
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    # GTK's settings cache too goes into the fresh profile, not the user's home.
+    env = dict(os.environ, XDG_CACHE_HOME=f"{profile}/cache", XDG_CONFIG_HOME=f"{profile}/config")
+    service = Service(executable_path=arguments.chromedriver, env=env)
+    return webdriver.Chrome(service=service, options=options)
+
+
+def browser_faults(driver, url, language):
+    """What the browser's own logs hold against the page: any request, even
+    for a file: URL that loads (the Performance API leaves those out), and
+    any console error or warning, the browser's own among them."""
+    faults = []
+    for entry in driver.get_log("performance"):
+        event = json.loads(entry["message"])["message"]
+        if event["method"] != "Network.requestWillBeSent":
+            continue
+        # The browser's own start page comes first, before the page opens.
+        if event["params"].get("documentURL") == url and event["params"]["request"]["url"] != url:
+            faults.append(f"{language}: the page asked for {event['params']['request']['url']}")
+    for entry in driver.get_log("browser"):
+        if entry["level"] in ("SEVERE", "WARNING"):
+            faults.append(f"{language}: the console says: {entry['message']}")
+    return faults
+
+
+def run(arguments, language, axe_source):
+    profile = tempfile.mkdtemp(prefix="memory-page-chromium-")
+    driver = start_browser(arguments, language, profile)
+    try:
+        # checks.js before the page's own script, to watch the page from
+        # its start: a Content-Security-Policy violation is reported once,
+        # as it happens.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": walk.SUITE})
+        url = pathlib.Path(arguments.page).resolve().as_uri()
+        driver.get(url)
+
+        def set_scheme(scheme):
+            driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+                "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+
+        found = walk.run_plan(driver, language, ["light", "dark"], set_scheme, axe_source, {})
+        return found["faults"] + browser_faults(driver, url, language)
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    arguments = walk.arguments_of(__doc__, ("--chromium", "the browser"),
+                                  ("--chromedriver", "its WebDriver"))
+    axe_source = pathlib.Path(arguments.axe).read_text(encoding="utf-8")
+    faults = []
+    for language in ("pt-BR", "en"):
+        faults += run(arguments, language, axe_source)
+    return walk.report(arguments.page, faults)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,121 @@
+// Opens a memory page in Debian's firefox-esr (Gecko), as a learner would,
+// and runs checks.js in it, driven over WebDriver BiDi by puppeteer-core,
+// which starts the system's Firefox and downloads no browser.
+//
+//   node tests/memory_page/browser/firefox.mjs --firefox PATH \
+//       --modules BUILD/tests/npm --axe PATH/axe.min.js PAGE.html
+//
+// --modules is the folder npm ci installed puppeteer-core into. The page is
+// opened from file://, once with the browser set to Brazilian Portuguese in
+// the light colour scheme and once to English in the dark one: Firefox
+// takes its scheme from a preference read at its start, so each opening has
+// one. Beside checks.js's faults, the console must hold no error or warning,
+// the page no uncaught error and the browser's network log no request.
+// Exit status 0 when all holds; otherwise one line per fault on stderr and
+// status 1.
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import { parseArgs } from "node:util";
+
+const { values: options, positionals } = parseArgs({
+  options: { firefox: { type: "string" }, modules: { type: "string" }, axe: { type: "string" } },
+  allowPositionals: true,
+});
+if (!options.firefox || !options.modules || !options.axe || positionals.length !== 1) {
+  console.error("usage: firefox.mjs --firefox PATH --modules NPM_FOLDER --axe AXE.min.js PAGE.html");
+  process.exit(2);
+}
+const page = positionals[0];
+const puppeteer = createRequire(path.resolve(options.modules, "package.json"))("puppeteer-core");
+const suite = readFileSync(new URL("checks.js", import.meta.url), "utf-8");
+const axeSource = readFileSync(options.axe, "utf-8");
+
+// Each opening: the language the browser is set to, and its scheme.
+const OPENINGS = [
+  { language: "pt-BR", browser: "pt-BR", scheme: "light" },
+  { language: "en", browser: "en-US", scheme: "dark" },
+];
+
+async function run(opening, backgrounds) {
+  // Firefox keeps a cache beside its profile, puppeteer's temporary one,
+  // in the user's home unless told otherwise.
+  const cache = mkdtempSync(path.join(os.tmpdir(), "memory-page-firefox-"));
+  try {
+    return await runIn(opening, backgrounds, cache);
+  } finally {
+    rmSync(cache, { recursive: true, force: true });
+  }
+}
+
+async function runIn(opening, backgrounds, cache) {
+  const browser = await puppeteer.launch({
+    env: { ...process.env, XDG_CACHE_HOME: cache },
+    browser: "firefox",
+    executablePath: options.firefox,
+    headless: true,
+    defaultViewport: { width: 1280, height: 900 },
+    extraPrefsFirefox: {
+      "intl.accept_languages": opening.browser,
+      "ui.systemUsesDarkTheme": opening.scheme === "dark" ? 1 : 0,
+    },
+  });
+  const faults = [];
+  const where = opening.language;
+  try {
+    // The first tab never has the focus, and keys sent to it go nowhere.
+    const tab = await browser.newPage();
+    const url = pathToFileURL(path.resolve(page)).href;
+    tab.on("console", (message) => {
+      if (["error", "warn"].includes(message.type())) {
+        faults.push(`${where}: the console says: ${message.text()}`);
+      }
+    });
+    // Firefox reports a Content-Security-Policy violation here too.
+    tab.on("pageerror", (error) => faults.push(`${where}: the page says: ${error.message}`));
+    tab.on("request", (request) => {
+      // Firefox loads the font of its own list bullets from a data: URL;
+      // one the page named itself is in its style rules, which checks.js reads.
+      if (request.url() !== url && !request.url().startsWith("data:font/")) {
+        faults.push(`${where}: the page asked for ${request.url()}`);
+      }
+    });
+    // checks.js before the page's own script, to watch the page from its start.
+    await tab.evaluateOnNewDocument(suite);
+    await tab.goto(url);
+    await tab.evaluate(suite);
+    await tab.evaluate(axeSource);
+    const plan = await tab.evaluate(
+      (language, schemes) => window.memoryPageChecks.plan(language, schemes, false),
+      opening.language,
+      [opening.scheme],
+    );
+    for (const action of plan) {
+      if (action.click) {
+        await tab.click(`#${action.click}`);
+      } else if (action.key) {
+        await tab.keyboard.press(action.key);
+      } else {
+        await tab.evaluate((name, args) => window.memoryPageChecks[name](...args), action.call, action.args);
+      }
+    }
+    const found = await tab.evaluate((seen) => window.memoryPageChecks.end(seen), backgrounds);
+    return { faults: [...found.faults, ...faults], backgrounds: found.backgrounds };
+  } finally {
+    await browser.close();
+  }
+}
+
+let backgrounds = {};
+const faults = [];
+for (const opening of OPENINGS) {
+  const found = await run(opening, backgrounds);
+  faults.push(...found.faults);
+  backgrounds = found.backgrounds;
+}
+for (const line of new Set(faults)) {
+  console.error(`${page}: ${line}`);
+}
+process.exitCode = faults.length > 0 ? 1 : 0;

@@ -1,0 +1,74 @@
+"""What the selenium drivers (chromium.py, webkit.py) share: the page
+opened once a language, checks.js's plan done with WebDriver's real clicks
+and keys, and the faults reported."""
+
+import argparse
+import pathlib
+import sys
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+SUITE = (pathlib.Path(__file__).parent / "checks.js").read_text(encoding="utf-8")
+
+KEYS = {
+    "ArrowLeft": Keys.ARROW_LEFT,
+    "ArrowRight": Keys.ARROW_RIGHT,
+    "Home": Keys.HOME,
+    "End": Keys.END,
+    "Tab": Keys.TAB,
+}
+
+# Every call waited for, whether it returns a promise (axe-core) or not.
+CALL = """
+const done = arguments[arguments.length - 1];
+Promise.resolve()
+  .then(() => window.memoryPageChecks[arguments[0]](...arguments[1]))
+  .then(() => done(null), (error) => done(String(error)));
+"""
+
+
+def run_plan(driver, language, schemes, set_scheme, axe_source, backgrounds):
+    """checks.js's plan for one opening of the page, which must be open;
+    SET_SCHEME is None where the browser cannot switch its scheme. Returns
+    what end() returns: the faults and the backgrounds seen."""
+    driver.set_script_timeout(60)
+    driver.execute_script(SUITE)
+    driver.execute_script(axe_source)
+    plan = driver.execute_script("return window.memoryPageChecks.plan(...arguments)",
+                                 language, schemes, set_scheme is not None)
+    for action in plan:
+        if "click" in action:
+            driver.find_element(By.ID, action["click"]).click()
+        elif "key" in action:
+            ActionChains(driver).send_keys(KEYS[action["key"]]).perform()
+        elif "scheme" in action:
+            set_scheme(action["scheme"])
+        else:
+            failed = driver.execute_async_script(CALL, action["call"], action["args"])
+            if failed:
+                return {"faults": [f"{language}: {action['call']} failed: {failed}"],
+                        "backgrounds": backgrounds}
+    return driver.execute_script("return window.memoryPageChecks.end(arguments[0])", backgrounds)
+
+
+def arguments_of(doc, *engine):
+    """The command line: --axe and the page, and ENGINE's own options, each
+    a (name, help) pair."""
+    parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
+    for name, help_text in engine:
+        parser.add_argument(name, required=True, help=help_text)
+    parser.add_argument("--axe", required=True, help="axe-core's axe.min.js")
+    parser.add_argument("page")
+    return parser.parse_args()
+
+
+def report(page, faults):
+    """Each fault once, on stderr; the exit status."""
+    shown = []
+    for line in faults:
+        if line not in shown:
+            shown.append(line)
+            print(f"{page}: {line}", file=sys.stderr)
+    return 1 if shown else 0

@@ -1,0 +1,162 @@
+"""Opens a memory page in WebKitGTK's MiniBrowser (WebKit), as a learner
+would, and runs checks.js in it through WebKitWebDriver.
+
+    xvfb-run -a /usr/bin/python3 tests/memory_page/browser/webkit.py \
+        --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html
+
+The page is opened from file://, once with the browser set to Brazilian
+Portuguese in the light colour scheme and once to English in the dark one:
+WebKitGTK takes its language from the locale and its scheme from
+MiniBrowser's --dark-mode, both at its start. A locale the machine lacks is
+taken from DIR (LOCPATH), where locales.cmake built it. WebKitWebDriver
+passes on no console message, so each opening starts with a MiniBrowser of
+its own that writes the console to its standard error while the page loads
+in a frame, which must hold no error or warning; checks.js then watches the
+page from the moment it is evaluated in it. Exit status 0 when all holds;
+otherwise one line per fault on stderr and status 1.
+"""
+
+import os
+import pathlib
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+from selenium import webdriver
+
+import walk
+
+# Each opening: the language, the locale that sets WebKitGTK to it, the scheme.
+OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
+
+LOADED = "memory-page-check: the frame has loaded"
+LOAD_BOUND = 60
+# A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE [SOURCE ]LEVEL TEXT,
+# with no source for the page's own console calls.
+CONSOLE_LINE = re.compile(r"CONSOLE (?:[A-Z]+ )?(ERROR|WARN) (.*)")
+
+
+def environment(locales, locale, folder):
+    """The environment that sets WebKitGTK's language: one locale for
+    everything, from LOCALES when the machine lacks it. WebKitGTK, GTK and
+    Mesa keep their caches and data in FOLDER, not in the user's home."""
+    env = {name: value for name, value in os.environ.items()
+           if not name.startswith("LC_") and name not in ("LANGUAGE", "LOCPATH")}
+    env["LANG"] = env["LC_ALL"] = locale
+    if (pathlib.Path(locales) / locale).is_dir():
+        env["LOCPATH"] = locales
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+        env[name] = str(folder / name.lower())
+    # Mesa's shader cache would be written by processes that end a moment
+    # after the browser has quit, into the folder as it is removed.
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
+    return env
+
+
+def browser_arguments(scheme):
+    return ["--dark-mode"] if scheme == "dark" else []
+
+
+def read_lines(stream, lines):
+    for line in stream:
+        lines.put(line)
+    lines.put(None)
+
+
+def console_faults(arguments, url, env, scheme, language, folder):
+    """The console of the page's loading, in a MiniBrowser of its own: the
+    page in a frame, whose load event ends the reading."""
+    frame = folder / "frame.html"
+    frame.write_text(
+        "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
+        f"<iframe src='{url}' style='border:0;width:100vw;height:100vh'"
+        f" onload='console.log(\"{LOADED}\")'></iframe>", encoding="utf-8")
+    browser = subprocess.Popen(
+        [arguments.minibrowser, "--enable-write-console-messages-to-stdout=true",
+         *browser_arguments(scheme), frame.as_uri()],
+        env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE, text=True, errors="replace")
+    lines = queue.Queue()
+    threading.Thread(target=read_lines, args=(browser.stderr, lines), daemon=True).start()
+    faults = []
+    try:
+        while True:
+            # Not a measure of anything: a bound on a wait that could
+            # otherwise last as long as the test's own timeout.
+            line = lines.get(timeout=LOAD_BOUND)
+            if line is None:
+                faults.append(f"{language}: MiniBrowser ended before the page loaded")
+                break
+            if LOADED in line:
+                break
+            found = CONSOLE_LINE.search(line)
+            if found:
+                faults.append(f"{language}: the console says: {found.group(2)}")
+    except queue.Empty:
+        faults.append(f"{language}: the page had not loaded in MiniBrowser after {LOAD_BOUND} s")
+    finally:
+        browser.terminate()
+        browser.wait()
+    return faults
+
+
+def start_browser(arguments, env, scheme):
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = arguments.minibrowser
+    for argument in ["--automation", *browser_arguments(scheme)]:
+        options.add_argument(argument)
+    # Selenium 4.8's WebKitGTK driver starts WebKitWebDriver in the
+    # environment of this process, and WebKitWebDriver MiniBrowser in its own.
+    saved = dict(os.environ)
+    os.environ.clear()
+    os.environ.update(env)
+    # Its output, and the browser's, to /dev/null: by default they would
+    # have this process's, and a browser process that ends a moment after
+    # the test would hold ctest's pipe open until the test's timeout.
+    try:
+        return webdriver.WebKitGTK(executable_path=arguments.webdriver, options=options,
+                                   service_log_path=os.devnull)
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+
+
+def run(arguments, opening, axe_source, backgrounds):
+    language, locale, scheme = opening
+    url = pathlib.Path(arguments.page).resolve().as_uri()
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="memory-page-webkit-"))
+    try:
+        env = environment(arguments.locales, locale, folder)
+        faults = console_faults(arguments, url, env, scheme, language, folder)
+        driver = start_browser(arguments, env, scheme)
+        try:
+            driver.set_window_rect(0, 0, 1280, 900)
+            driver.get(url)
+            found = walk.run_plan(driver, language, [scheme], None, axe_source, backgrounds)
+            return faults + found["faults"], found["backgrounds"]
+        finally:
+            driver.quit()
+    finally:
+        # A browser process may still be writing its cache as it ends.
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    arguments = walk.arguments_of(
+        __doc__, ("--webdriver", "WebKitWebDriver"), ("--minibrowser", "WebKitGTK's MiniBrowser"),
+        ("--locales", "where locales.cmake built the locales the machine lacks"))
+    axe_source = pathlib.Path(arguments.axe).read_text(encoding="utf-8")
+    faults = []
+    backgrounds = {}
+    for opening in OPENINGS:
+        found, backgrounds = run(arguments, opening, axe_source, backgrounds)
+        faults += found
+    return walk.report(arguments.page, faults)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
