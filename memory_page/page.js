@@ -47,7 +47,7 @@ const TEXT = {
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "address",
     value: "value",
-    kinds: { parameter: "parameter", static: "static", global: "global", reference: "reference" },
+    kinds: { parameter: "parameter", static: "static variable", global: "global variable", reference: "reference" },
     block_title: (size, by, line) =>
       `a block of ${size === 1 ? "1 byte" : size + " bytes"} from ${by}` + (line ? `, line ${line}` : ""),
     a_block: (size) => `a block of ${size} bytes`,
@@ -80,6 +80,7 @@ const TEXT = {
     string: (text) => `the text ${text}`,
     string_parts: ["pointer to the text", "length", "the string's own room"],
     not_in_use: "not in use",
+    padding: "padding",
     library_blocks: (n, size) =>
       `The C library's own ${n === 1 ? "block" : n + " blocks"} (${size} bytes): its buffers for output and input, not the program's`,
     little: "This machine keeps the least significant byte first, at the lowest address (little-endian).",
@@ -95,8 +96,8 @@ const TEXT = {
     pointer_past_end: (p, t, count) =>
       `${p} holds the address just past the end of ${t}: there is no element there (${t} has ${count}), ` +
       `and *${p} would use memory that is not ${t}'s.`,
-    pointer_past_end_other: (p, t, count, o) =>
-      `${p} holds the address just past the end of ${t}, where ${o} lies: it is no element of ${t} (which has ${count}).`,
+    pointer_past_end_other: (p, o, t) =>
+      `${p} holds the address of ${o}, which is also the address just past the end of ${t}. The arrow goes from ${p} to ${o}.`,
     pointer_freed: (p, line) =>
       `${p} is dangling: it holds an address in a block freed on line ${line}; *${p} would use memory the program gave back.`,
     pointer_returned: (p, t, f) =>
@@ -208,7 +209,7 @@ const TEXT = {
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "endereço",
     value: "valor",
-    kinds: { parameter: "parâmetro", static: "estática", global: "global", reference: "referência" },
+    kinds: { parameter: "parâmetro", static: "variável estática", global: "variável global", reference: "referência" },
     block_title: (size, by, line) =>
       `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? `, linha ${line}` : ""),
     a_block: (size) => `um bloco de ${size} bytes`,
@@ -243,6 +244,7 @@ const TEXT = {
     string: (text) => `o texto ${text}`,
     string_parts: ["ponteiro para o texto", "comprimento", "espaço próprio da string"],
     not_in_use: "não está em uso",
+    padding: "preenchimento",
     library_blocks: (n, size) =>
       `${n === 1 ? "O bloco" : "Os " + n + " blocos"} da própria biblioteca C (${size} bytes): ` +
       "os buffers dela para a saída e a entrada, não do programa",
@@ -259,8 +261,8 @@ const TEXT = {
     pointer_past_end: (p, t, count) =>
       `${p} guarda o endereço logo depois do fim de ${t}: ali não há elemento (${t} tem ${count}), ` +
       `e *${p} usaria memória que não é de ${t}.`,
-    pointer_past_end_other: (p, t, count, o) =>
-      `${p} guarda o endereço logo depois do fim de ${t}, onde fica ${o}: não é um elemento de ${t} (que tem ${count}).`,
+    pointer_past_end_other: (p, o, t) =>
+      `${p} guarda o endereço de ${o}, que é também o endereço logo depois do fim de ${t}. A seta vai de ${p} até ${o}.`,
     pointer_freed: (p, line) =>
       `${p} é um ponteiro pendente: guarda um endereço num bloco liberado na linha ${line}; ` +
       `*${p} usaria memória que o programa já devolveu.`,
@@ -996,7 +998,7 @@ function resolve(state, drawn, pointer) {
   let pastEnd = null;
   let inside = null;
   for (const info of drawn.values()) {
-    if (info.freed !== undefined || (info.object.owner === "library")) {
+    if (info.freed !== undefined || info.object.owner === "library" || info.object.address === undefined) {
       continue;
     }
     const start = startOf(info.id);
@@ -1164,11 +1166,9 @@ function touched(change, id, size) {
 // wine the program's own image is highest.
 function renderMemory(state, seen, change) {
   const said = words();
-  const regions = new Map();
+  // The stack as long as a frame is drawn, even one with no variables.
+  const regions = new Map(state.stack.length > 0 ? [["stack", []]] : []);
   for (const info of seen.drawn.values()) {
-    if (info.object.address === undefined && info.object.kind !== "reference") {
-      continue;
-    }
     const name = regionOf(info.object);
     if (!regions.has(name)) {
       regions.set(name, []);
@@ -1176,7 +1176,8 @@ function renderMemory(state, seen, change) {
     regions.get(name).push(info);
   }
   const highest = (infos) =>
-    infos.reduce((top, info) => (info.object.address && startOf(info.id) > top ? startOf(info.id) : top), 0n);
+    infos.reduce((top, info) => (info.object.address && startOf(info.id) > top ? startOf(info.id) : top),
+      infos === regions.get("stack") ? BigInt(Number.MAX_SAFE_INTEGER) : 0n);
   const ordered = [...regions.entries()].sort((a, b) => {
     const difference = highest(b[1]) - highest(a[1]);
     return difference > 0n ? 1 : difference < 0n ? -1 : 0;
@@ -1250,8 +1251,7 @@ function renderFrames(body, state, infos, change, seen) {
     for (const info of own.filter((info) => info.object.kind === "reference")) {
       group.append(referenceLine(state, seen, info));
     }
-    renderBoxes(group, state, own.filter((info) => info.object.address !== undefined ||
-      ["register", "optimized-out"].includes(info.object.kind)), change, "h5");
+    renderBoxes(group, state, own.filter((info) => info.object.kind !== "reference"), change, "h5");
     body.append(group);
   }
   if (trace.steps[step].deeper || (state.index >= 0 && deeperAt(state.index))) {
@@ -1295,12 +1295,12 @@ function referenceLine(state, seen, info) {
 
 function renderBoxes(parent, state, infos, change, level) {
   const said = words();
+  // A variable with no place in memory first, then the others by address.
+  for (const info of infos.filter((info) => info.object.address === undefined)) {
+    parent.append(box(state, info, change, level));
+  }
   let below = null;
-  for (const info of byAddress(infos)) {
-    if (info.object.address === undefined) {
-      parent.append(box(state, info, change, level));
-      continue;
-    }
+  for (const info of byAddress(infos.filter((info) => info.object.address !== undefined))) {
     if (below !== null && regionOf(info.object) === "stack") {
       const gap = startOf(below.id) - (startOf(info.id) + BigInt(objectSize(state, info.id)));
       if (gap > 0n && gap < 4096n) {
@@ -1503,6 +1503,9 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
     return [cells(base, described.size, null)];
   }
   let list = partsOf(described);
+  if (described.kind === "struct" || described.kind === "union") {
+    list = withPadding(list, described.size);
+  }
   const key = `${info.id}:${path}`;
   let marker = null;
   if (described.kind === "array" && described.count >= FOLD_FROM && !unfolded.has(key)) {
@@ -1520,6 +1523,16 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
   list.forEach((part, index) => {
     if (part === null) {
       made.push(marker);
+      return;
+    }
+    if (part.padding) {
+      // Bytes of no field: the compiler's padding, which keeps the next
+      // field at the address its type wants.
+      const pad = element("div", "part padding");
+      pad.dataset.address = hex(startOf(info.id) + BigInt(base + part.offset));
+      pad.dataset.size = String(part.size);
+      pad.append(element("span", "part-name", said.padding), cells(base + part.offset, part.size, null));
+      made.push(pad);
       return;
     }
     const inner = type(part.type);
@@ -1555,6 +1568,24 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
     made.push(fewer);
   }
   return made;
+}
+
+// A struct's fields with the bytes between them and after the last, which
+// belong to none.
+function withPadding(fields, size) {
+  const list = [];
+  let end = 0;
+  for (const field of fields.slice().sort((a, b) => a.offset - b.offset)) {
+    if (field.offset > end) {
+      list.push({ padding: true, offset: end, size: field.offset - end });
+    }
+    list.push(field);
+    end = Math.max(end, field.offset + type(field.type).size);
+  }
+  if (size > end) {
+    list.push({ padding: true, offset: end, size: size - end });
+  }
+  return list;
 }
 
 // A std::vector's three pointers, or a std::string's pointer, length and
@@ -1644,8 +1675,7 @@ function pointerSentence(state, pointer) {
       return said.pointer_code(name);
     case "object": {
       if (target.pastEnd) {
-        const count = type(target.pastEnd.layout).count;
-        return said.pointer_past_end_other(name, labelOf(target.pastEnd, ""), count, target.name);
+        return said.pointer_past_end_other(name, target.name, labelOf(target.pastEnd, ""));
       }
       if (target.part.within > 0) {
         return said.pointer_into(name, target.part.within, target.name, shown);
@@ -1860,7 +1890,7 @@ function drawArrows(seen) {
   const arrows = [];
   for (const pointer of seen.pointers) {
     const target = pointer.target;
-    if (pointer.holds !== "value" || !["object", "freed"].includes(target.kind) || target.pastEnd) {
+    if (pointer.holds !== "value" || !["object", "freed"].includes(target.kind)) {
       continue;
     }
     arrows.push({ from: pointer.info.id, at: pointer.address, to: target.kind === "object" ? target.info.id : target.id,

@@ -651,7 +651,14 @@ class Recording:
         settings = self.settings
         gdb.events.stop.connect(self.on_stop)
         gdb.events.exited.connect(self.on_exit)
-        self.watchdog.start()
+        # gdb learns that the program stopped from SIGCHLD, which its main
+        # thread waits for: a thread of ours must never take it. The
+        # watchdog starts, and stays, with every signal blocked.
+        mask = signal.pthread_sigmask(signal.SIG_BLOCK, signal.valid_signals())
+        try:
+            self.watchdog.start()
+        finally:
+            signal.pthread_sigmask(signal.SIG_SETMASK, mask)
         self.start()
         frame = gdb.selected_frame()
         if frame.name() != "main":

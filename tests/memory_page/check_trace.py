@@ -68,6 +68,7 @@ EXPECTED = {
     "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
     "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
     "vla": {"ended": {"how": "exit", "status": 0}},
+    "long_array": {"ended": {"how": "exit", "status": 0}},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
 }

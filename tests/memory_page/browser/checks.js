@@ -132,75 +132,182 @@
     return holder ? JSON.parse(holder.textContent) : null;
   }
 
-  function cellsOf(hex) {
-    return hex.match(/../g) || [];
-  }
-
   function sameList(a, b) {
     return a.length === b.length && a.every((item, i) => item === b[i]);
   }
 
-  // Which cells of a local the step changed: those whose byte differs from
-  // the step before, or all of them on the step that set it.
-  function expectedChanges(steps, index, local) {
-    const cells = cellsOf(local.bytes);
-    if (index === 0) {
-      return cells.map(() => false);
-    }
-    const before = steps[index - 1].locals.find(
-      (old) => old.name === local.name && old.address === local.address,
-    );
-    if (!before || (local.set && !before.set)) {
-      return cells.map(() => local.set);
-    }
-    const earlier = cellsOf(before.bytes);
-    return cells.map((cell, i) => cell !== earlier[i]);
+  // The run's memory at each step, put back together from the trace by the
+  // suite's own code: what the page must show.
+  const replays = [];
+
+  function typeOf(run, object) {
+    return object.type !== undefined ? run.types[object.type] : null;
   }
 
-  // The address of the box whose bytes hold the address, if any.
-  function boxHolding(locals, hex) {
-    const wanted = BigInt("0x" + hex);
-    for (const local of locals) {
-      const start = BigInt("0x" + local.address);
-      if (wanted >= start && wanted < start + BigInt(local.size)) {
-        return local.address;
+  function replay(run, index) {
+    if (replays[index]) {
+      return replays[index];
+    }
+    const before = index > 0 ? replay(run, index - 1) : null;
+    const now = before
+      ? {
+          live: new Set(before.live),
+          bytes: new Map([...before.bytes].map(([id, bytes]) => [id, bytes.slice()])),
+          stored: new Map([...before.stored].map(([id, bytes]) => [id, bytes.slice()])),
+          declared: new Set(before.declared),
+          freed: new Map(before.freed),
+          stack: before.stack,
+          output: before.output,
+          input: before.input,
+        }
+      : { live: new Set(), bytes: new Map(), stored: new Map(), declared: new Set(), freed: new Map(),
+          stack: [], output: "", input: "" };
+    const change = run.steps[index];
+    const fill = (id, offset, size) => {
+      const flags = now.stored.get(id);
+      if (flags) {
+        flags.fill(1, offset, Math.min(flags.length, offset + size));
+      }
+    };
+    for (const id of change.enter || []) {
+      const object = run.objects[id];
+      now.live.add(id);
+      if (object.bytes !== undefined) {
+        const bytes = Uint8Array.from(object.bytes.match(/../g) || [], (pair) => parseInt(pair, 16));
+        now.bytes.set(id, bytes);
+        const whole = ["static", "global", "literal", "parameter"].includes(object.kind);
+        now.stored.set(id, new Uint8Array(bytes.length).fill(whole ? 1 : 0));
+      }
+    }
+    for (const id of change.leave || []) {
+      now.live.delete(id);
+    }
+    if (change.stack) {
+      for (const id of [...now.live]) {
+        const object = run.objects[id];
+        if (object.frame !== undefined && object.kind !== "block" && !change.stack.includes(object.frame)) {
+          now.live.delete(id);
+        }
+      }
+      now.stack = change.stack;
+    }
+    for (const [id, offset, text] of change.bytes || []) {
+      const bytes = now.bytes.get(id);
+      const data = text.match(/../g).map((pair) => parseInt(pair, 16));
+      bytes.set(data.slice(0, bytes.length - offset), offset);
+      fill(id, offset, data.length);
+    }
+    for (const [id, offset, size] of change.stored || []) {
+      fill(id, offset, size);
+    }
+    for (const id of change.declared || []) {
+      now.declared.add(id);
+    }
+    for (const id of change.freed || []) {
+      now.freed.set(id, index);
+      now.live.delete(id);
+    }
+    for (const [kind, text] of change.output || []) {
+      now.output += text;
+      if (kind === "in") {
+        now.input += text;
+      }
+    }
+    replays[index] = now;
+    return now;
+  }
+
+  function startOf(object) {
+    return BigInt("0x" + object.address);
+  }
+
+  function lengthOf(run, now, id) {
+    const bytes = now.bytes.get(id);
+    return bytes ? bytes.length : run.objects[id].size || 0;
+  }
+
+  // The object the page draws whose bytes hold ADDRESS, and how far in.
+  function holder(run, now, address) {
+    for (const id of now.live) {
+      const object = run.objects[id];
+      if (object.address === undefined || (object.kind === "block" && object.owner !== "program")) {
+        continue;
+      }
+      const start = startOf(object);
+      if (address >= start && address < start + BigInt(lengthOf(run, now, id))) {
+        return { id, offset: Number(address - start) };
       }
     }
     return null;
   }
 
-  // The box under an arrow's end: the first point of a shape, its line's
-  // start or its head's tip, a little way into the box. The point is
-  // scrolled to the middle of the window first, so that the sticky
-  // controls cannot cover it.
-  function boxAt(shape, inward) {
+  function numberAt(run, bytes, offset, size) {
+    let value = 0n;
+    const little = run.machine.byte_order !== "big";
+    for (let i = 0; i < size; i++) {
+      value = (value << 8n) | BigInt(bytes[little ? offset + size - 1 - i : offset + i]);
+    }
+    return value;
+  }
+
+  // The element or field of a type that starts at OFFSET and has SIZE
+  // bytes: its path (v[2], pt.y), or null where there is none.
+  function pathAt(run, typeIndex, offset, size, path) {
+    const described = run.types[typeIndex];
+    if (offset === 0 && size === described.size && path !== "") {
+      return path;
+    }
+    if (described.kind === "array") {
+      const width = run.types[described.element].size;
+      const index = Math.floor(offset / width);
+      if (width > 0 && index < described.count) {
+        return pathAt(run, described.element, offset - index * width, size, `${path}[${index}]`);
+      }
+    } else if (described.kind === "struct" || described.kind === "union") {
+      for (const field of described.fields) {
+        const width = run.types[field.type].size;
+        if (offset >= field.offset && offset + size <= field.offset + width) {
+          const found = pathAt(run, field.type, offset - field.offset, size,
+            field.base ? path : `${path}.${field.name}`);
+          if (found !== null) {
+            return found;
+          }
+        }
+      }
+    }
+    return offset === 0 && size === described.size ? path : null;
+  }
+
+  // The pointers among a type's bytes, views' own aside, up to 64 elements
+  // of an array.
+  function pointersIn(run, typeIndex, base, found) {
+    const described = run.types[typeIndex];
+    if (described.kind === "pointer" && !described.function) {
+      found.push(base);
+    } else if (described.kind === "array" && !described.view) {
+      const width = run.types[described.element].size;
+      for (let i = 0; i < Math.min(described.count, 64); i++) {
+        pointersIn(run, described.element, base + i * width, found);
+      }
+    } else if ((described.kind === "struct" || described.kind === "union") && !described.view) {
+      for (const field of described.fields) {
+        pointersIn(run, field.type, base + field.offset, found);
+      }
+    }
+    return found;
+  }
+
+  // Where an arrow's shape starts, in the window: its first point.
+  function firstPoint(shape) {
     const point = shape.getPointAtLength(0);
     const before = point.matrixTransform(shape.getScreenCTM());
     window.scrollBy(0, before.y - window.innerHeight / 2);
-    const screen = point.matrixTransform(shape.getScreenCTM());
-    const found = document.elementFromPoint(screen.x + inward, screen.y);
-    const box = found && found.closest(".box");
-    return box ? box.dataset.address : null;
+    return point.matrixTransform(shape.getScreenCTM());
   }
 
-  // What the page shows at this moment.
+  // What the page shows at this moment, as the checks need it.
   function snapshot() {
     const text = (id) => document.getElementById(id).textContent;
-    const boxes = [...document.querySelectorAll("#boxes .box")].map((box) => ({
-      name: box.dataset.name,
-      address: box.dataset.address,
-      shownAddress: box.querySelector(".address").textContent,
-      value: box.querySelector(".value").textContent,
-      cells: [...box.querySelectorAll(".cell .byte")].map((cell) => cell.textContent),
-      changed: [...box.querySelectorAll(".cell")].map((cell) => cell.classList.contains("changed")),
-      top: box.getBoundingClientRect().top + window.scrollY,
-    }));
-    const arrows = [...document.querySelectorAll("#arrows .arrow")].map((arrow) => ({
-      from: arrow.dataset.from,
-      startsIn: boxAt(arrow.querySelector("path:not(.head)"), -4),
-      endsIn: boxAt(arrow.querySelector(".head"), 2),
-    }));
-    window.scrollTo(0, 0);
     const lines = (mark) =>
       [...document.querySelectorAll("#source .line." + mark)].map((line) => Number(line.dataset.line));
     const announcement = document.getElementById("announcement");
@@ -208,121 +315,282 @@
       counter: text("counter"),
       next: lines("next"),
       ran: lines("ran"),
-      boxes,
-      arrows,
+      frames: [...document.querySelectorAll("#regions .frame")].map((frame) => ({
+        id: Number(frame.dataset.frame),
+        function: frame.dataset.function,
+      })),
       output: text("output"),
+      input: [...document.querySelectorAll("#output .input")].map((part) => part.textContent).join(""),
       announcement: announcement.textContent,
       announced: Boolean(
         announcement.closest("[aria-live=polite], [aria-live=assertive], [role=status], [role=alert]"),
       ),
       byteOrder: text("byte-order"),
       wineNoteShown: !document.getElementById("wine-note").hidden,
+      ended: [...document.querySelectorAll("#notes .ended")].map((item) => item.textContent).join(" "),
+      sentences: new Map([...document.querySelectorAll("#pointers li")].map((item) => [item.dataset.from, item])),
     };
+  }
+
+  // The line that ran at a step: the step before's next line, unless the
+  // step called a function or stopped midway.
+  function ranAt(run, index) {
+    const change = run.steps[index];
+    if (index === 0 || change.at !== undefined) {
+      return null;
+    }
+    const now = replay(run, index).stack;
+    const then = replay(run, index - 1).stack;
+    if (now.length > 0 && !then.includes(now[now.length - 1])) {
+      return null;
+    }
+    return run.steps[index - 1].line;
+  }
+
+  // Each box the page draws: its object's bytes in its cells, at their
+  // addresses, its parts named as its type says, in its frame.
+  function checkBoxes(where, run, index, now) {
+    const change = run.steps[index];
+    const shown = new Map([...document.querySelectorAll("#regions .box")].map((box) => [Number(box.dataset.id), box]));
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const box = shown.get(id);
+      const name = object.name || `the block at ${object.address}`;
+      if (object.kind === "block" && object.owner !== "program") {
+        check(where, !box, `the library's block at ${object.address} is drawn as the program's`);
+        continue;
+      }
+      if (object.address === undefined) {
+        continue;
+      }
+      if (!box) {
+        fault(where, `no box for ${name} at ${object.address}`);
+        continue;
+      }
+      check(where, box.dataset.address === object.address, `${name}'s box is at ${box.dataset.address}`);
+      check(where, !box.classList.contains("freed"), `${name} is drawn as freed`);
+      if (object.frame !== undefined && object.kind !== "block") {
+        const frame = box.closest(".frame");
+        check(where, frame && Number(frame.dataset.frame) === object.frame,
+          `${name}'s box is not in the frame of ${run.frames[object.frame]}`);
+      }
+      const bytes = now.bytes.get(id);
+      if (!bytes) {
+        continue;
+      }
+      const start = startOf(object);
+      const changed = new Set();
+      if (!(change.enter || []).includes(id)) {
+        for (const [changedId, offset, text] of change.bytes || []) {
+          for (let i = 0; changedId === id && i < text.length / 2; i++) {
+            changed.add(offset + i);
+          }
+        }
+      }
+      let drawn = 0;
+      for (const cell of box.querySelectorAll(".cell")) {
+        const offset = Number(BigInt("0x" + cell.dataset.address) - start);
+        const byte = cell.querySelector(".byte").textContent;
+        drawn += 1;
+        if (offset < 0 || offset >= bytes.length) {
+          fault(where, `${name}'s box has a cell at ${cell.dataset.address}, outside its bytes`);
+          continue;
+        }
+        const wanted = bytes[offset].toString(16).padStart(2, "0");
+        check(where, byte === wanted, `${name}'s cell +${offset} shows ${byte}, not ${wanted}`);
+        check(where, cell.classList.contains("changed") === changed.has(offset),
+          `${name}'s cell +${offset} is ${changed.has(offset) ? "not " : ""}marked changed`);
+      }
+      const folded = [...box.querySelectorAll(".fold-marker[data-size]")]
+        .reduce((sum, marker) => sum + Number(marker.dataset.size), 0);
+      check(where, drawn + folded === Math.min(bytes.length, 16384),
+        `${name}'s box draws ${drawn} cells and folds ${folded} bytes of its ${bytes.length}`);
+      for (const part of box.querySelectorAll(".part[data-path]")) {
+        const partStart = BigInt("0x" + part.dataset.address);
+        const size = Number(part.dataset.size);
+        for (const cell of part.querySelectorAll(":scope > .cells > .cell")) {
+          const address = BigInt("0x" + cell.dataset.address);
+          check(where, address >= partStart && address < partStart + BigInt(size),
+            `the part ${part.dataset.path} holds the cell at ${cell.dataset.address}, which is not its`);
+        }
+        if (object.kind !== "block" && object.kind !== "literal" && !part.classList.contains("view-part")) {
+          const path = pathAt(run, object.type, Number(partStart - start), size, "");
+          const wanted = path === null ? null : object.name + path;
+          check(where, part.dataset.path === wanted,
+            `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted === null ? "no part" : wanted}`);
+        }
+      }
+    }
+    for (const [id, box] of shown) {
+      const object = run.objects[id];
+      if (now.freed.has(id)) {
+        check(where, box.classList.contains("freed") && !box.querySelector(".cell"),
+          `the freed block at ${object.address} is drawn as if it held bytes`);
+      } else if (!now.live.has(id)) {
+        fault(where, `${object.name || object.address} is drawn, but is no longer in memory`);
+      }
+    }
+    // Higher addresses above, in each frame and each region.
+    for (const group of document.querySelectorAll("#regions .frame, #regions .region-body")) {
+      const boxes = [...group.querySelectorAll(":scope > .box[data-address]")];
+      const tops = boxes.map((box) => box.getBoundingClientRect().top);
+      const addresses = boxes.map((box) => BigInt("0x" + box.dataset.address));
+      // A block freed and a block allocated since at its address both stand.
+      check(where, addresses.every((address, i) => i === 0 || addresses[i - 1] >= address) &&
+        tops.every((top, i) => i === 0 || tops[i - 1] <= top),
+        "the boxes are not in address order, higher addresses above");
+    }
+  }
+
+  // The element of the box of the object that holds ADDRESS that the page
+  // must point at: its innermost part that holds it, the marker of a fold
+  // that hides it, or the box.
+  function targetOf(box, address) {
+    let best = box;
+    let bestSize = Infinity;
+    for (const part of box.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
+      const start = BigInt("0x" + part.dataset.address);
+      const size = Number(part.dataset.size);
+      if (address >= start && address < start + BigInt(size) && size <= bestSize) {
+        best = part;
+        bestSize = size;
+      }
+    }
+    return best;
+  }
+
+  function checkArrows(where, run, now) {
+    const arrows = [...document.querySelectorAll("#arrows .arrow")];
+    const width = run.machine.pointer_bytes;
+    const from = new Set();
+    for (const arrow of arrows) {
+      const pointer = BigInt("0x" + arrow.dataset.from);
+      const value = BigInt("0x" + arrow.dataset.to);
+      from.add(arrow.dataset.from);
+      const source = holder(run, now, pointer);
+      if (!source) {
+        fault(where, `an arrow starts at ${arrow.dataset.from}, in no object drawn`);
+        continue;
+      }
+      const held = numberAt(run, now.bytes.get(source.id), source.offset, width);
+      check(where, held === value, `the arrow from ${arrow.dataset.from} goes to ${arrow.dataset.to}, ` +
+        `but the pointer there holds ${held.toString(16)}`);
+      const start = firstPoint(arrow.querySelector("path:not(.head)"));
+      const startBox = document.elementFromPoint(start.x - 4, start.y);
+      check(where, startBox && startBox.closest(".box") &&
+        Number(startBox.closest(".box").dataset.id) === source.id,
+        `the arrow from ${arrow.dataset.from} does not start at its pointer's box`);
+      const target = holder(run, now, value);
+      const freed = [...now.freed.keys()].find((id) => {
+        const object = run.objects[id];
+        return value >= startOf(object) && value < startOf(object) + BigInt(object.size);
+      });
+      const box = document.querySelector(`#regions .box[data-id="${target ? target.id : freed}"]`);
+      if (!box) {
+        fault(where, `the arrow from ${arrow.dataset.from} goes to ${arrow.dataset.to}, where no box is`);
+        continue;
+      }
+      const tip = firstPoint(arrow.querySelector(".head"));
+      const landed = document.elementFromPoint(tip.x, tip.y + 2);
+      const wanted = targetOf(box, value);
+      check(where, landed && wanted.contains(landed),
+        `the arrow from ${arrow.dataset.from} ends on ${landed ? landed.className || landed.tagName : "nothing"}, ` +
+          `not on ${wanted.dataset.path || wanted.className} at ${arrow.dataset.to}`);
+    }
+    window.scrollTo(0, 0);
+    // Every pointer of a variable that holds the address of something drawn
+    // has its arrow; one that holds no value yet has none.
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const bytes = now.bytes.get(id);
+      if (!bytes || object.kind === "block" || object.type === undefined) {
+        continue;
+      }
+      for (const offset of pointersIn(run, object.type, 0, [])) {
+        const address = startOf(object) + BigInt(offset);
+        const shown = from.has(address.toString(16));
+        const stored = now.stored.get(id).subarray(offset, offset + width).some(Boolean);
+        const value = numberAt(run, bytes, offset, width);
+        if (!stored) {
+          check(where, !shown, `${object.name}+${offset} holds no address yet, but has an arrow`);
+        } else if (value !== 0n && holder(run, now, value)) {
+          check(where, shown, `${object.name}+${offset} holds ${value.toString(16)}, with no arrow to it`);
+        }
+      }
+    }
   }
 
   // The page as it is now must be step INDEX of its trace.
   function step(index, how) {
     const where = `${state.language}, step ${index + 1} (${how})`;
     const run = trace();
-    const current = run.steps[index];
+    const change = run.steps[index];
+    const now = replay(run, index);
     const shown = snapshot();
     state.asked.push(...named());
     const counter = LANGUAGES[state.language].counter(index + 1, run.steps.length);
     check(where, shown.counter === counter, `the counter says ${show(shown.counter)}, not ${show(counter)}`);
-    for (const [mark, line] of [
-      ["next", current.next_line],
-      ["ran", current.ran_line],
-    ]) {
-      const wanted = line === null ? [] : [line];
-      const marked = show(shown[mark]);
-      check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${marked}, not ${show(wanted)}`);
+    const next = change.line !== null && change.line !== undefined ? change.line : change.at;
+    const ran = ranAt(run, index);
+    for (const [mark, line] of [["next", next], ["ran", ran]]) {
+      const wanted = line === null || line === undefined ? [] : [line];
+      check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${show(shown[mark])}, not ${show(wanted)}`);
     }
-
-    const boxes = new Map(shown.boxes.map((box) => [`${box.name}@${box.address}`, box]));
-    check(where, boxes.size === current.locals.length, `${boxes.size} boxes for ${current.locals.length} locals`);
-    for (const local of current.locals) {
-      const name = local.name;
-      const box = boxes.get(`${name}@${local.address}`);
-      if (!box) {
-        fault(where, `no box for ${name} at ${local.address}`);
-        continue;
-      }
-      check(where, box.shownAddress === local.address, `${name}'s box shows the address ${box.shownAddress}`);
-      let cells;
-      if (local.set) {
-        cells = cellsOf(local.bytes);
-        check(where, box.value === local.value, `${name}'s value shows ${show(box.value)}, not ${show(local.value)}`);
-      } else {
-        cells = Array(local.size).fill("??");
-        // Garbage would show as a number or an address, with digits.
-        check(where, !/[0-9]/.test(box.value), `${name} is not set yet, but shows the value ${show(box.value)}`);
-      }
-      check(where, sameList(box.cells, cells), `${name}'s cells show ${box.cells.join(" ")}, not ${cells.join(" ")}`);
-      const changes = expectedChanges(run.steps, index, local);
-      check(
-        where,
-        sameList(box.changed, changes),
-        `${name}'s changed cells are ${show(box.changed)}, not ${show(changes)}`,
-      );
+    const frames = shown.frames.map((frame) => frame.id);
+    check(where, sameList(frames, now.stack), `the frames drawn are ${show(frames)}, not ${show(now.stack)}`);
+    for (const frame of shown.frames) {
+      check(where, frame.function === run.frames[frame.id], `frame ${frame.id} is named ${frame.function}`);
     }
-    const byAddress = [...shown.boxes].sort((a, b) => {
-      const difference = BigInt("0x" + b.address) - BigInt("0x" + a.address);
-      return difference > 0n ? 1 : difference < 0n ? -1 : 0;
-    });
-    const tops = byAddress.map((box) => box.top);
-    check(
-      where,
-      tops.every((top, i) => i === 0 || tops[i - 1] <= top),
-      "the boxes are not in address order, higher addresses above",
-    );
-
-    // Each set pointer into one of the boxes: one arrow, from its box into that one.
-    const pointers = new Map();
-    for (const local of current.locals) {
-      if (local.set && local.points_to) {
-        const target = boxHolding(current.locals, local.points_to);
-        if (target) {
-          pointers.set(local.address, { name: local.name, target });
-        }
-      }
-    }
-    const starts = shown.arrows.map((arrow) => arrow.from).sort();
-    const wanted = [...pointers.keys()].sort();
-    check(where, sameList(starts, wanted), `arrows from the boxes at ${show(starts)}, not ${show(wanted)}`);
-    for (const arrow of shown.arrows) {
-      const pointer = pointers.get(arrow.from);
-      if (pointer) {
-        check(where, arrow.startsIn === arrow.from, `${pointer.name}'s arrow starts in the box at ${arrow.startsIn}`);
-        check(
-          where,
-          arrow.endsIn === pointer.target,
-          `${pointer.name}'s arrow ends in the box at ${arrow.endsIn}, not the one at ${pointer.target}`,
-        );
-      }
-    }
-
-    check(
-      where,
-      shown.output === current.output,
-      `the output shows ${show(shown.output)}, not ${show(current.output)}`,
-    );
+    checkBoxes(where, run, index, now);
+    checkArrows(where, run, now);
+    check(where, shown.output === now.output, `the output shows ${show(shown.output)}, not ${show(now.output)}`);
+    check(where, shown.input === now.input, `the input shown is ${show(shown.input)}, not ${show(now.input)}`);
     const order = run.machine.byte_order + "-endian";
     check(where, shown.byteOrder.includes(order), `the byte order sentence does not say ${order}`);
     const windows = run.machine.system === "Windows";
-    check(
-      where,
-      shown.wineNoteShown === windows,
-      "the note on wine's timing is shown off a Windows row, or hidden on one",
-    );
+    check(where, shown.wineNoteShown === windows, "the note on wine's timing is shown off a Windows row, or hidden on one");
     check(where, shown.announcement !== "" && shown.announced, "the step is not announced in a live region");
+    if (index === run.steps.length - 1) {
+      const ended = run.ended || {};
+      const named = ended.signal || ended.exception;
+      check(where, shown.ended !== "" && (!named || shown.ended.includes(ended.exception || ended.signal)),
+        `the last step says ${show(shown.ended)} of how the program ended (${show(ended)})`);
+    }
+  }
+
+  // A long array's fold marker: a click shows the rest of its elements, and
+  // Enter on the button that then has the focus folds them again.
+  function markFold() {
+    const marker = document.querySelector("#regions .fold-marker[aria-expanded=false]");
+    if (marker) {
+      marker.id = "checks-fold";
+      state.folded = { key: marker.dataset.unfold, cells: document.querySelectorAll("#regions .cell").length };
+    }
+    return Boolean(marker);
+  }
+
+  function unfolded() {
+    const where = `${state.language}, a long array`;
+    const marker = document.querySelector(`[data-unfold="${CSS.escape(state.folded.key)}"]`);
+    check(where, marker && marker.getAttribute("aria-expanded") === "true", "the click did not unfold it");
+    check(where, document.activeElement === marker, "the unfolded array's button does not keep the focus");
+    check(where, document.querySelectorAll("#regions .cell").length > state.folded.cells,
+      "unfolding it shows no more cells");
+  }
+
+  function foldedAgain() {
+    const where = `${state.language}, a long array`;
+    check(where, document.querySelectorAll("#regions .cell").length === state.folded.cells,
+      "Enter on its button does not fold it again");
   }
 
   // Every piece of text the page words itself, as opposed to what it shows
   // of the run (names, types, bytes, the source, the output), with what names it.
   function words() {
     const texts = document.querySelectorAll(
-      "[data-text], #language, #counter, #announcement, #byte-order, #pointers li, #machine dt, " +
-        "#machine dd[data-fact=byte_order], #machine dd[data-fact=runner], .box dt, .gap",
+      "[data-text], #language, #counter, #announcement, #byte-order, #pointers li, #notes li, #machine dt, " +
+        "#machine dd[data-fact=byte_order], #machine dd[data-fact=runner], .box dt, .gap, .fold-label, " +
+        ".kind, .fold-marker",
     );
     return [...texts].map((text) => [text.id || text.dataset.text || text.tagName, text.textContent]);
   }
@@ -424,31 +692,42 @@
     ).length;
   }
 
-  // Every step with the buttons and the keys, both ways.
-  function walk(actions, last) {
+  // Every input once, for real: Next and Previous, each arrow key, End and
+  // Home, each followed by the check of the step it leads to.
+  function inputs(actions, last) {
     const at = (index, how) => actions.push({ call: "step", args: [index, how] });
     at(0, "opened");
-    for (let index = 1; index <= last; index += 1) {
-      actions.push({ click: "next" });
-      at(index, "Next");
-    }
+    const second = Math.min(2, last);
     actions.push({ click: "next" });
-    at(last, "Next at the end");
-    for (let index = last - 1; index >= 0; index -= 1) {
-      actions.push({ click: "previous" });
-      at(index, "Previous");
-    }
+    at(Math.min(1, last), "Next");
+    actions.push({ key: "ArrowRight" });
+    at(second, "→");
+    actions.push({ key: "ArrowLeft" });
+    at(Math.min(1, last), "←");
+    actions.push({ click: "previous" });
+    at(0, "Previous");
+    actions.push({ click: "previous" });
+    at(0, "Previous at the start");
     actions.push({ key: "End" });
     at(last, "End");
+    actions.push({ click: "next" });
+    at(last, "Next at the end");
     actions.push({ key: "Home" });
     at(0, "Home");
+  }
+
+  // Every step, by the page's own buttons, from the one before it and then
+  // from the one after it: the page drawn each way.
+  function walk() {
+    const run = trace();
+    const last = run.steps.length - 1;
     for (let index = 1; index <= last; index += 1) {
-      actions.push({ key: "ArrowRight" });
-      at(index, "→");
+      document.getElementById("next").click();
+      step(index, "walked forward");
     }
     for (let index = last - 1; index >= 0; index -= 1) {
-      actions.push({ key: "ArrowLeft" });
-      at(index, "←");
+      document.getElementById("previous").click();
+      step(index, "walked back");
     }
   }
 
@@ -475,7 +754,14 @@
         actions.push({ scheme: schemes[0] });
       }
     };
-    walk(actions, last);
+    inputs(actions, last);
+    actions.push({ call: "walk", args: [] });
+    // A long array, where the first step has one, unfolded by a click and
+    // folded again by Enter on the button that keeps the focus.
+    if (document.querySelector("#regions .fold-marker[aria-expanded=false]")) {
+      actions.push({ call: "markFold", args: [] }, { click: "checks-fold" }, { call: "unfolded", args: [] },
+        { key: "Enter" }, { call: "foldedAgain", args: [] });
+    }
     // Tab from the title, once over every control and no further: past the
     // last one a browser may take the focus into its own toolbar. The click
     // is where the next Tab starts from; a blur would leave that point at
@@ -511,6 +797,7 @@
     return { faults: faults.slice(), backgrounds: seen };
   }
 
-  window.memoryPageChecks = { plan, opened, step, language, focused, keyboard, axe, end };
+  window.memoryPageChecks = { plan, opened, step, walk, language, focused, keyboard, axe, end, markFold, unfolded,
+    foldedAgain };
   watch();
 })();

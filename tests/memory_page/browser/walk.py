@@ -18,6 +18,7 @@ KEYS = {
     "Home": Keys.HOME,
     "End": Keys.END,
     "Tab": Keys.TAB,
+    "Enter": Keys.ENTER,
 }
 
 # Every call waited for, whether it returns a promise (axe-core) or not.
