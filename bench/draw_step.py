@@ -39,13 +39,14 @@ def main(long_page, short_page):
     profile = tempfile.mkdtemp(prefix="draw-step-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
-    for flag in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1366,768",
-                 f"--user-data-dir={profile}"):
+    for flag in ("--headless=new", "--disable-gpu", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--window-size=1366,768", f"--user-data-dir={profile}"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
-    driver = webdriver.Chrome(service=Service(executable_path=shutil.which("chromedriver")), options=options)
+    service = Service(executable_path=shutil.which("chromedriver"))
+    driver = webdriver.Chrome(service=service, options=options)
     try:
         for page in (long_page, short_page):
             count, median = median_draw(driver, page)

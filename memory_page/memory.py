@@ -319,7 +319,8 @@ def read_only_ranges():
     except gdb.error:
         return []
     ranges = []
-    for start, end, flags in re.findall(r"0x([0-9a-f]+)->0x([0-9a-f]+) at 0x[0-9a-f]+: \S+ (.*)", text):
+    sections = re.findall(r"0x([0-9a-f]+)->0x([0-9a-f]+) at 0x[0-9a-f]+: \S+ (.*)", text)
+    for start, end, flags in sections:
         if "READONLY" in flags and "CODE" not in flags and "HAS_CONTENTS" in flags:
             ranges.append((int(start, 16), int(end, 16)))
     return ranges

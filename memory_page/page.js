@@ -1380,7 +1380,7 @@ function box(state, info, change, level) {
   }
   const whole = holding(state, info.id, 0, bytes.length);
   if (layout && (isScalar(layout) || layout.view)) {
-    add("value", valueOf(state, info, layout, bytes, 0, whole), "value");
+    add("value", valueText(state, info, layout, bytes, 0, whole), "value");
   }
   made.append(facts);
   made.append(layoutOf(state, info, change, bytes));
@@ -1401,7 +1401,7 @@ function isScalar(described) {
   return !["array", "struct", "union", "bytes"].includes(described.kind);
 }
 
-function valueOf(state, info, described, bytes, offset, holds) {
+function valueText(state, info, described, bytes, offset, holds) {
   const said = words();
   if (holds === "none") {
     return said.no_value;
@@ -1549,11 +1549,11 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
     if (isScalar(inner)) {
       const holds = holding(state, info.id, base + part.offset, inner.size);
       if (!group.classList.contains("unused")) {
-        group.append(element("span", "part-value", valueOf(state, info, inner, bytes, base + part.offset, holds)));
+        group.append(element("span", "part-value", valueText(state, info, inner, bytes, base + part.offset, holds)));
       }
       group.append(cells(base + part.offset, inner.size, inner));
     } else if (inner.view) {
-      group.append(element("span", "part-value", valueOf(state, info, inner, bytes, base + part.offset, "value")));
+      group.append(element("span", "part-value", valueText(state, info, inner, bytes, base + part.offset, "value")));
       group.append(...viewParts(state, info, inner, base + part.offset, cells));
     } else {
       group.append(...parts(state, info, part.type, path + part.name, base + part.offset, cells, bytes));

@@ -221,8 +221,9 @@ class Input:
                         fields = file.read().split()
                 except OSError:
                     return None
-                if len(fields) > 1 and fields[0].isdigit() and \
-                        (call is None or int(fields[0]) in call) and int(fields[1], 16) in descriptors:
+                reading = len(fields) > 1 and fields[0].isdigit() and \
+                    (call is None or int(fields[0]) in call)
+                if reading and int(fields[1], 16) in descriptors:
                     return True
         return False if found_reader else None
 
@@ -378,7 +379,6 @@ class Recording:
     def start(self):
         settings = self.settings
         work = settings["work"]
-        program = settings["program"]
         gdb.Breakpoint("main", internal=True, temporary=True)
         if self.runner == "wine":
             self.output = Output(os.path.join(work, "program.out"))
@@ -466,7 +466,8 @@ class Recording:
         environment = dict(self.environment(), WINEPREFIX=prefix, WINEDEBUG="-all")
         program = settings["program"]
         self.emulator = subprocess.Popen(
-            [settings["wine"], settings["gdbserver"], "localhost:0", program, *settings["arguments"]],
+            [settings["wine"], settings["gdbserver"], "localhost:0", program,
+             *settings["arguments"]],
             cwd=settings["cwd"], env=environment, stdin=open(stdin, "rb"),
             stdout=open(self.output.name, "wb"), stderr=open(log, "wb"), start_new_session=True)
 
@@ -546,7 +547,8 @@ class Recording:
         function, first, second, owner, by = self.allocating
         self.allocating = None
         self.resume("finish")
-        address = int(gdb.parse_and_eval(self.result_register)) & ((1 << (8 * self.pointer_bytes)) - 1)
+        mask = (1 << (8 * self.pointer_bytes)) - 1
+        address = int(gdb.parse_and_eval(self.result_register)) & mask
         if address == 0:
             return
         memory_ = self.memory
@@ -625,7 +627,8 @@ class Recording:
                 command = "finish"
                 continue
             sal = frame.find_sal()
-            if sal.pc == frame.pc() and (sal.line != start_line or self.memory.frame_key(frame) != start_key):
+            elsewhere = sal.line != start_line or self.memory.frame_key(frame) != start_key
+            if sal.pc == frame.pc() and elsewhere:
                 return "stepped"
             command = "next" if deep else "step"
 
@@ -671,7 +674,8 @@ class Recording:
         self.symtab = symtab
         self.architecture = frame.architecture()
         self.pointer_bytes = gdb.lookup_type("char").pointer().sizeof
-        self.byte_order = "big" if "big endian" in gdb.execute("show endian", to_string=True) else "little"
+        endian = gdb.execute("show endian", to_string=True)
+        self.byte_order = "big" if "big endian" in endian else "little"
         name = self.architecture.name()
         for pattern, system, arguments, result in REGISTERS:
             if re.match(pattern, name) and system in (None, settings["system"]):
@@ -825,7 +829,8 @@ class Recording:
             "made_by": settings["made_by"],
             "arguments": settings["arguments"],
             "input_given": settings.get("input") is not None,
-            "limits": {key: settings[key] for key in ("steps", "line_seconds", "total_seconds", "depth")},
+            "limits": {key: settings[key]
+                       for key in ("steps", "line_seconds", "total_seconds", "depth")},
             "watches": self.watches.usable,
             "output_cut": self.output.cut,
             "types": self.memory.types.described,

@@ -12,7 +12,7 @@ export default [
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "script",
-      globals: { document: "readonly", navigator: "readonly", window: "readonly" },
+      globals: { CSS: "readonly", document: "readonly", navigator: "readonly", window: "readonly" },
     },
     rules: {
       eqeqeq: "error",

@@ -52,7 +52,8 @@ EXPECTED = {
     "assert": {"ended": {"how": "signal", "signal": "SIGABRT", "line": 8},
                "windows": {"how": "exit", "status": 3}},
     "exit3": {"ended": {"how": "exit", "status": 3}, "frames": 2},
-    "args": {"ended": {"how": "exit", "status": 0}, "output": r"1: one\n2: two words\n@argc \S+ = 3\n"},
+    "args": {"ended": {"how": "exit", "status": 0},
+             "output": r"1: one\n2: two words\n@argc \S+ = 3\n"},
     "loop": {"ended": {"how": "limit", "limit": "steps"}, "steps": 50},
     "forever": {"ended": {"how": "limit", "limit": "line", "line": 5}},
     "kinds": {"ended": {"how": "exit", "status": 0}, "references": {"r": "x", "n": "x"}},
@@ -140,7 +141,8 @@ class Memory:
             # A frame's variables go with it.
             for object_id in list(self.live):
                 entry = self.objects[object_id]
-                if "frame" in entry and entry["kind"] != "block" and entry["frame"] not in step["stack"]:
+                gone = "frame" in entry and entry["frame"] not in step["stack"]
+                if gone and entry["kind"] != "block":
                     self.live.discard(object_id)
             self.stack = step["stack"]
         for _, text in step.get("output", []):
@@ -160,7 +162,8 @@ class Memory:
 
     def named(self, name):
         """The live variable NAME, innermost frame first."""
-        found = [object_id for object_id in self.live if self.objects[object_id].get("name") == name]
+        found = [object_id for object_id in self.live
+                 if self.objects[object_id].get("name") == name]
         frames = {frame: depth for depth, frame in enumerate(self.stack)}
         found.sort(key=lambda object_id: -frames.get(self.objects[object_id].get("frame"), -1))
         return found[0] if found else None
@@ -244,7 +247,8 @@ def check_fact(trace, memory, line, arguments):
         data = bytes(memory.bytes[object_id][offset:offset + width])
         held = int.from_bytes(data, arguments.byte_order)
         if held != parse_address(value):
-            fault(f"{at}: its cells hold {data.hex()}, not {value} in {arguments.byte_order}-endian")
+            fault(f"{at}: its cells hold {data.hex()}, "
+                  f"not {value} in {arguments.byte_order}-endian")
         target = parse_address(value)
         if target and memory.holding(target) is None and not past_the_end(memory, target) \
                 and not freed_block(memory, target):
@@ -270,7 +274,8 @@ def check_fact(trace, memory, line, arguments):
 def past_the_end(memory, address):
     for object_id in memory.live:
         entry = memory.objects[object_id]
-        if "address" in entry and int(entry["address"], 16) + len(memory.bytes.get(object_id, b"")) == address:
+        size = len(memory.bytes.get(object_id, b""))
+        if "address" in entry and int(entry["address"], 16) + size == address:
             return True
     return False
 
@@ -282,7 +287,6 @@ def freed_block(memory, address):
         if start <= address < start + entry["size"]:
             return True
     return False
-
 
 
 def code_lines(source):
@@ -316,14 +320,15 @@ def check_expected(trace, name, arguments, states, source):
     for reference, target in expected.get("references", {}).items():
         found = [entry for entry in trace["objects"] if entry.get("name") == reference]
         targets = {entry["address"] for entry in trace["objects"] if entry.get("name") == target}
-        if not found or any(entry.get("kind") != "reference" or entry.get("refers_to") not in targets
-                            for entry in found):
+        if not found or any(entry.get("kind") != "reference"
+                            or entry.get("refers_to") not in targets for entry in found):
             fault(f"the reference {reference} is not drawn as another name for {target}")
     if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
                                              for entry in trace["objects"]):
         fault("no variable is drawn as optimised out or kept in a register")
     if "literal" in expected:
-        texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"] if entry["kind"] == "literal"]
+        texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"]
+                 if entry["kind"] == "literal"]
         if expected["literal"].encode() + b"\0" not in texts:
             fault(f"the literal \"{expected['literal']}\" is not drawn")
     for pointer, target in expected.get("points", {}).items():
@@ -339,7 +344,6 @@ def check_stored_at(trace, states, variable, lines, statement):
         return
     ran = False
     for state in states:
-        step = trace["steps"][state.index]
         object_id = state.named(variable)
         if object_id is None:
             continue
@@ -350,7 +354,8 @@ def check_stored_at(trace, states, variable, lines, statement):
         watched = trace["watches"] and not entry.get("unwatched")
         if stored and not ran:
             fault(f"step {state.index + 1}: {variable} holds a value before {statement!r} ran")
-        if ran and not stored and (watched or bytes(state.bytes[object_id]) != bytes.fromhex(entry["bytes"])):
+        changed = bytes(state.bytes[object_id]) != bytes.fromhex(entry["bytes"])
+        if ran and not stored and (watched or changed):
             fault(f"step {state.index + 1}: {variable} holds no value after {statement!r} ran")
     if not ran:
         fault(f"{statement!r} never ran")
@@ -380,7 +385,8 @@ def check_blocks(trace, states, expected, code):
             if object_id is None or not state.freed:
                 continue
             value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
-            held = held or any(int(trace["objects"][block]["address"], 16) == value for block in state.freed)
+            held = held or any(int(trace["objects"][block]["address"], 16) == value
+                               for block in state.freed)
         if not held:
             fault(f"{dangling} never holds the address of a freed block")
 
@@ -405,7 +411,8 @@ def check_lesson(trace, lesson, states, source, arguments):
     address = printed.group(1)
     pieces = [piece.replace("{A}", address) for piece in pieces]
     code = code_lines(source)
-    declarations = {name: [n for n, text in code.items() if re.match(rf"std::int32_t\*? {name} =", text)]
+    declarations = {name: [n for n, text in code.items()
+                           if re.match(rf"std::int32_t\*? {name} =", text)]
                     for name in ("valor", "ptr")}
     stores = [n for n, text in code.items() if text == "*ptr = 45;"]
     printfs = [n for n, text in code.items() if text.startswith("std::printf(")]
@@ -421,7 +428,8 @@ def check_lesson(trace, lesson, states, source, arguments):
         # On a terminal the text shows up a line at a time, and all of it
         # once flushed.
         written = "".join(pieces[:sum(line in printfs for line in ran)])
-        shown = written if any(line in flushes for line in ran) else written[:written.rfind("\n") + 1]
+        flushed = any(line in flushes for line in ran)
+        shown = written if flushed else written[:written.rfind("\n") + 1]
         if step["line"] is not None and state.output != shown:
             fault(f"{at} (after line {step.get('ran')}): output {state.output!r}, not {shown!r}")
         valor, ptr = state.named("valor"), state.named("ptr")
@@ -436,16 +444,21 @@ def check_lesson(trace, lesson, states, source, arguments):
                 fault(f"{at}: {name} {'holds' if holds else 'holds no'} value, "
                       f"and its declaration {'has' if declared else 'has not'} run")
         if trace["objects"][valor]["address"] != address:
-            fault(f"{at}: valor's box is at {trace['objects'][valor]['address']}, the program printed {address}")
+            fault(f"{at}: valor's box is at {trace['objects'][valor]['address']}, "
+                  f"the program printed {address}")
         if any(state.stored[valor]):
-            number = LESSONS[lesson]["after_store" if any(line in stores for line in ran) else "before_store"]
+            stored = any(line in stores for line in ran)
+            number = LESSONS[lesson]["after_store" if stored else "before_store"]
             expected = number.to_bytes(4, arguments.byte_order).hex()
             if bytes(state.bytes[valor]).hex() != expected:
-                fault(f"{at}: valor's cells are {bytes(state.bytes[valor]).hex()}, not {number} ({expected})")
+                fault(f"{at}: valor's cells are {bytes(state.bytes[valor]).hex()}, "
+                      f"not {number} ({expected})")
         if any(state.stored[ptr]):
-            expected = int(address, 16).to_bytes(arguments.pointer_bytes, arguments.byte_order).hex()
+            expected = int(address, 16).to_bytes(arguments.pointer_bytes,
+                                                 arguments.byte_order).hex()
             if bytes(state.bytes[ptr]).hex() != expected:
-                fault(f"{at}: ptr's cells are {bytes(state.bytes[ptr]).hex()}, not {address} ({expected})")
+                fault(f"{at}: ptr's cells are {bytes(state.bytes[ptr]).hex()}, "
+                      f"not {address} ({expected})")
 
 
 def read_trace(page):
@@ -465,8 +478,9 @@ def replay(trace):
     for index in range(len(trace["steps"])):
         memory.apply(index)
         snapshot = Memory(trace)
-        snapshot.__dict__.update({key: (value.copy() if isinstance(value, (set, dict, list)) else value)
-                                  for key, value in memory.__dict__.items()})
+        snapshot.__dict__.update({
+            key: value.copy() if isinstance(value, (set, dict, list)) else value
+            for key, value in memory.__dict__.items()})
         snapshot.bytes = {key: bytearray(value) for key, value in memory.bytes.items()}
         snapshot.stored = {key: bytearray(value) for key, value in memory.stored.items()}
         states.append(snapshot)
@@ -497,8 +511,9 @@ def main():
     if trace["source"] != source:
         fault(f"the page's source is not {arguments.source} as it is")
     machine = trace["machine"]
-    if (machine["pointer_bytes"], machine["byte_order"]) != (arguments.pointer_bytes, arguments.byte_order):
-        fault(f"the page says {machine['pointer_bytes']}-byte pointers, {machine['byte_order']}-endian")
+    said = (machine["pointer_bytes"], machine["byte_order"])
+    if said != (arguments.pointer_bytes, arguments.byte_order):
+        fault(f"the page says {said[0]}-byte pointers, {said[1]}-endian")
     states = replay(trace)
     if arguments.program in LESSONS:
         check_lesson(trace, arguments.program, states, source, arguments)

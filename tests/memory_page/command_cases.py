@@ -124,12 +124,15 @@ CASES = [
     ("in Portuguese", ["--frobnicate"], {"LANG": "pt_BR.UTF-8"}, None, 2,
      r"^memstep: não existe a opção --frobnicate; memstep --help lista as opções\n$", None),
     ("the page in a read-only folder", ["-o", "pages/good.html", "good.c"], None,
-     lambda folder: (os.mkdir(os.path.join(folder, "pages")), read_only(os.path.join(folder, "pages"))),
+     lambda folder: (os.mkdir(os.path.join(folder, "pages")),
+                     read_only(os.path.join(folder, "pages"))),
      2, r"^memstep: cannot write pages/good\.html \(Permission denied\); name another with -o "
      r"FILE\n$", None),
-    ("no absolute path on the page", ["good.c"], {"HOME": HOME_FOLDER}, None, 0, r"wrote good\.html",
+    ("no absolute path on the page", ["good.c"], {"HOME": HOME_FOLDER}, None, 0,
+     r"wrote good\.html",
      page_without(HOME_FOLDER + "/", "/home/")),
-    ("its input from its own", ["--input", "-", "good.c"], None, None, 0, r"wrote good\.html", None),
+    ("its input from its own", ["--input", "-", "good.c"], None, None, 0,
+     r"wrote good\.html", None),
 ]
 
 
@@ -151,7 +154,8 @@ def main():
             user = NOBODY if name == "the page in a read-only folder" else None
             ran = run(folder, arguments, environment, user, given="")
             if ran.returncode != status:
-                faults.append(f"{name}: status {ran.returncode}, not {status}: {ran.stderr.strip()}")
+                faults.append(f"{name}: status {ran.returncode}, not {status}: "
+                              f"{ran.stderr.strip()}")
             elif not re.search(said, ran.stderr, re.S):
                 faults.append(f"{name}: said {ran.stderr!r}, not /{said}/")
             elif after and after(folder):
@@ -160,7 +164,8 @@ def main():
                                           ("pt_BR.UTF-8", "Uso: memstep", "Status de saída")):
             shown = run(work, ["--help"], {"LANG": language})
             if shown.returncode != 0 or not shown.stdout.startswith(first):
-                faults.append(f"--help under {language}: {shown.stdout[:40]!r}, status {shown.returncode}")
+                faults.append(f"--help under {language}: {shown.stdout[:40]!r}, "
+                              f"status {shown.returncode}")
             for option in ("-o, --output", "-m, --machine", "-i, --input", "--steps", "--line-time",
                            "--time", "--depth", "--version", statuses):
                 if option not in shown.stdout:

@@ -140,10 +140,6 @@
   // suite's own code: what the page must show.
   const replays = [];
 
-  function typeOf(run, object) {
-    return object.type !== undefined ? run.types[object.type] : null;
-  }
-
   function replay(run, index) {
     if (replays[index]) {
       return replays[index];
