@@ -90,7 +90,9 @@ const TEXT = {
     least: "least significant",
     most: "most significant",
     null_value: "null",
-    pointer_to: (p, t, a) => `${p} holds the address of ${t}, ${a}. The arrow goes from ${p} to ${t}.`,
+    pointer_to: (p, t, a, n, order) =>
+      `The ${n} cells of ${p} hold the address of ${t}, ${a}, the ${order} byte first. ` +
+      `The arrow goes from ${p} to ${t}.`,
     pointer_into: (p, n, t, a) =>
       `${p} holds the address ${a}, ${n} byte${n === 1 ? "" : "s"} after the start of ${t}.`,
     pointer_past_end: (p, t, count) =>
@@ -255,7 +257,9 @@ const TEXT = {
     least: "menos significativo",
     most: "mais significativo",
     null_value: "nulo",
-    pointer_to: (p, t, a) => `${p} guarda o endereço de ${t}, ${a}. A seta vai de ${p} até ${t}.`,
+    pointer_to: (p, t, a, n, order, whole) =>
+      `As ${n} células de ${p} guardam o endereço ${whole ? "da variável " : "de "}${t}, ${a}, ` +
+      `com o byte ${order} primeiro. A seta vai de ${p} até ${t}.`,
     pointer_into: (p, n, t, a) =>
       `${p} guarda o endereço ${a}, que fica ${n} byte${n === 1 ? "" : "s"} depois do início de ${t}.`,
     pointer_past_end: (p, t, count) =>
@@ -1451,14 +1455,37 @@ function stringText(bytes, offset, view) {
   return "…";
 }
 
+// What each scalar of an object holds, its elements' and fields': a value,
+// leftovers, or what the page cannot tell.
+function leafHoldings(state, info) {
+  const found = new Set();
+  const walk = (typeIndex, base) => {
+    const described = type(typeIndex);
+    if (found.size > 2) {
+      return;
+    }
+    if (isScalar(described) || described.view || described.kind === "bytes") {
+      found.add(holding(state, info.id, base, described.size));
+    } else {
+      for (const part of partsOf(described).slice(0, 4096)) {
+        walk(part.type, base + part.offset);
+      }
+    }
+  };
+  if (info.layout !== null) {
+    walk(info.layout, 0);
+  }
+  return found;
+}
+
 function stateNote(state, info, size) {
   const said = words();
   const holds = holding(state, info.id, 0, size);
-  const stored = state.stored.get(info.id);
   if (holds === "before") {
     return said.before_note(info.object.line);
   }
-  if (stored && stored.some(Boolean) && !stored.every(Boolean) && !isScalar(type(info.layout !== null ? info.layout : { kind: "bytes" }))) {
+  const leaves = leafHoldings(state, info);
+  if (leaves.has("value") && leaves.size > 1) {
     return info.object.kind === "block" ? null : said.partly;
   }
   if (holds === "none") {
@@ -1680,7 +1707,9 @@ function pointerSentence(state, pointer) {
       if (target.part.within > 0) {
         return said.pointer_into(name, target.part.within, target.name, shown);
       }
-      return said.pointer_to(name, target.name, shown);
+      const order = trace.machine.byte_order === "big" ? said.most : said.least;
+      const whole = target.part.path === "" && Boolean(target.info.object.name);
+      return said.pointer_to(name, target.name, shown, pointer.size, order, whole);
     }
     case "past-end":
       return said.pointer_past_end(name, labelOf(target.info, ""), type(target.info.layout).count);
