@@ -474,10 +474,15 @@ class Memory:
         return object_id
 
     def resize_block(self, address, size):
+        """A block that realloc grew or shrank where it was: its new bytes."""
         object_id = self.blocks.get(address)
-        if object_id is not None:
-            self.sizes[object_id] = size
-            self.pending.setdefault("resized", []).append([object_id, size])
+        if object_id is None:
+            return
+        self.sizes[object_id] = size
+        if object_id in self.last:
+            data = self.read(address, size) or b""
+            self.last[object_id] = data
+            self.pending.setdefault("resized", []).append([object_id, size, data.hex()])
 
     def forget(self, object_id):
         if object_id in self.last:

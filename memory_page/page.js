@@ -519,6 +519,15 @@ function apply(state, index) {
     state.live.delete(id);
     state.left.set(id, index);
   }
+  for (const [id, size, text] of change.resized || []) {
+    // realloc, in place: the block's new bytes, the old ones as they were.
+    const stored = state.stored.get(id) || new Uint8Array(0);
+    state.sizes.set(id, size);
+    state.bytes.set(id, bytesOf(text));
+    const flags = new Uint8Array(size);
+    flags.set(stored.subarray(0, size));
+    state.stored.set(id, flags);
+  }
   for (const [id, offset, text] of change.bytes || []) {
     const bytes = state.bytes.get(id);
     if (bytes) {
@@ -541,9 +550,6 @@ function apply(state, index) {
   }
   for (const [id, text] of change.texts || []) {
     state.texts.set(id, text);
-  }
-  for (const [id, size] of change.resized || []) {
-    state.sizes.set(id, size);
   }
   if (change.stack) {
     // A frame's variables go with it.

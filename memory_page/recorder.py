@@ -367,6 +367,7 @@ class Recording:
         self.exit_codes = []
         self.stop_event = None
         self.allocating = None
+        self.went_deeper = False
         self.ended = None
         self.limit = None
         self.program_pid = None
@@ -604,8 +605,7 @@ class Recording:
         start = self.drawn_frame()
         start_key = self.memory.frame_key(start)
         start_line = start.find_sal().line
-        deep = len(self.memory.program_frames()) >= self.settings["depth"]
-        command = "next" if deep else "step"
+        command = "step"
         while True:
             self.resume(command)
             event = self.stop_event
@@ -620,6 +620,8 @@ class Recording:
             if frame != drawn:
                 # In a library's function, or a call deeper than is drawn:
                 # out of it, back to the line that called it.
+                if self.memory.is_program(frame):
+                    self.went_deeper = True
                 inner = frame
                 while inner.older() is not None and inner.older() != drawn:
                     inner = inner.older()
@@ -630,7 +632,7 @@ class Recording:
             elsewhere = sal.line != start_line or self.memory.frame_key(frame) != start_key
             if sal.pc == frame.pc() and elsewhere:
                 return "stepped"
-            command = "next" if deep else "step"
+            command = "step"
 
     def snapshot(self, ran_line, ran_frame):
         memory_ = self.memory
@@ -642,8 +644,10 @@ class Recording:
         if stack != self.last_stack:
             step["stack"] = stack
             self.last_stack = stack
-        if memory_.deeper:
+        # A call deeper than the frames drawn ran within this step.
+        if memory_.deeper or self.went_deeper:
             step["deeper"] = True
+        self.went_deeper = False
         step.update(memory_.changes())
         output = self.output.since_last()
         if output:

@@ -38,7 +38,10 @@ def fault(text):
 # the row watches for stores); frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
 # output: what it writes, as a regular expression; no_memory: some variable
-# of an optimised build has no place in memory, and is said so.
+# of an optimised build has no place in memory, and is said so; deeper: the
+# calls go deeper than the frames drawn; zeroed: blocks that hold a value
+# from the start (calloc's); returned_pointer: a pointer that holds the
+# address of a variable of a frame that has returned.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -70,6 +73,9 @@ EXPECTED = {
     "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
     "vla": {"ended": {"how": "exit", "status": 0}},
     "long_array": {"ended": {"how": "exit", "status": 0}},
+    "deep": {"ended": {"how": "exit", "status": 0}, "frames": 5, "deeper": True},
+    "blocks": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0, "zeroed": 1},
+    "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
 }
@@ -108,6 +114,7 @@ class Memory:
         self.index = -1
         self.ran = None
         self.ran_frame = None
+        self.gone = set()
 
     def apply(self, index):
         step = self.trace["steps"][index]
@@ -127,6 +134,12 @@ class Memory:
                 self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
         for object_id in step.get("leave", []):
             self.live.discard(object_id)
+            self.gone.add(object_id)
+        for object_id, size, text in step.get("resized", []):
+            # realloc, in place: the block's new bytes, the old ones as they were.
+            stored = self.stored[object_id][:size]
+            self.bytes[object_id] = bytearray.fromhex(text)
+            self.stored[object_id] = stored + bytearray(size - len(stored))
         for object_id, offset, text in step.get("bytes", []):
             data = bytes.fromhex(text)
             self.bytes[object_id][offset:offset + len(data)] = data
@@ -144,6 +157,7 @@ class Memory:
                 gone = "frame" in entry and entry["frame"] not in step["stack"]
                 if gone and entry["kind"] != "block":
                     self.live.discard(object_id)
+                    self.gone.add(object_id)
             self.stack = step["stack"]
         for _, text in step.get("output", []):
             self.output += text
@@ -251,7 +265,7 @@ def check_fact(trace, memory, line, arguments):
                   f"not {value} in {arguments.byte_order}-endian")
         target = parse_address(value)
         if target and memory.holding(target) is None and not past_the_end(memory, target) \
-                and not freed_block(memory, target):
+                and not freed_block(memory, target) and not gone_object(memory, target):
             fault(f"{at}: {value} is in no object drawn")
         size = width
     else:
@@ -285,6 +299,17 @@ def freed_block(memory, address):
         entry = memory.objects[object_id]
         start = int(entry["address"], 16)
         if start <= address < start + entry["size"]:
+            return True
+    return False
+
+
+def gone_object(memory, address):
+    """Whether ADDRESS is in a variable that is gone: of a frame that
+    returned, or of a block that ended."""
+    for object_id in memory.gone:
+        entry = memory.objects[object_id]
+        start = int(entry["address"], 16) if "address" in entry else -1
+        if start <= address < start + len(memory.bytes.get(object_id, b"")):
             return True
     return False
 
@@ -323,6 +348,19 @@ def check_expected(trace, name, arguments, states, source):
         if not found or any(entry.get("kind") != "reference"
                             or entry.get("refers_to") not in targets for entry in found):
             fault(f"the reference {reference} is not drawn as another name for {target}")
+    if expected.get("deeper") and not any(step.get("deeper") for step in trace["steps"]):
+        fault("the calls never go deeper than the frames drawn")
+    if "zeroed" in expected:
+        # Stored whole at the step the block came in.
+        zeroed = [object_id for object_id, entry in enumerate(trace["objects"])
+                  if entry["kind"] == "block" and entry["owner"] == "program"
+                  and any(object_id in step.get("enter", [])
+                          and [object_id, 0, entry["size"]] in step.get("stored", [])
+                          for step in trace["steps"])]
+        if len(zeroed) != expected["zeroed"]:
+            fault(f"{len(zeroed)} blocks hold a value from the start, not {expected['zeroed']}")
+    if "returned_pointer" in expected:
+        check_returned(trace, states, expected["returned_pointer"])
     if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
                                              for entry in trace["objects"]):
         fault("no variable is drawn as optimised out or kept in a register")
@@ -389,6 +427,25 @@ def check_blocks(trace, states, expected, code):
                                for block in state.freed)
         if not held:
             fault(f"{dangling} never holds the address of a freed block")
+
+
+def check_returned(trace, states, pointer):
+    """Once POINTER is given its value, it holds the address of a variable
+    of a frame that is gone."""
+    final = states[-1]
+    held = False
+    for state in states:
+        object_id = state.named(pointer)
+        if object_id is None or not any(state.stored.get(object_id, b"")):
+            continue
+        value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
+        for other, entry in enumerate(trace["objects"]):
+            if entry["kind"] == "local" and entry.get("frame") not in state.stack and \
+                    "address" in entry and entry["frame"] != final.stack and \
+                    int(entry["address"], 16) == value:
+                held = True
+    if not held:
+        fault(f"{pointer} never holds the address of a variable of a frame that returned")
 
 
 def check_points(trace, state, pointer, target):

@@ -187,6 +187,13 @@
       }
       now.stack = change.stack;
     }
+    for (const [id, size, text] of change.resized || []) {
+      const stored = now.stored.get(id) || new Uint8Array(0);
+      now.bytes.set(id, Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16)));
+      const flags = new Uint8Array(size);
+      flags.set(stored.subarray(0, size));
+      now.stored.set(id, flags);
+    }
     for (const [id, offset, text] of change.bytes || []) {
       const bytes = now.bytes.get(id);
       const data = text.match(/../g).map((pair) => parseInt(pair, 16));
