@@ -190,12 +190,12 @@ const TEXT = {
     counter: (n, m) => `passo ${n} de ${m}`,
     keys: "Teclas: ← → Home End",
     source: "Código-fonte",
-    legend_next: "é a próxima a ser executada",
-    legend_ran: "acabou de ser executada",
+    legend_next: "próxima linha a ser executada",
+    legend_ran: "linha que acabou de ser executada",
     memory: "Memória",
     memory_legend:
       "Endereços mais altos acima. Em cada caixa, uma célula por byte, do endereço mais baixo ao mais alto; " +
-      "os bytes que o último passo mudou têm a borda grossa.",
+      "os bytes que o último passo mudou têm borda grossa.",
     regions: {
       stack: "A pilha: um quadro para cada chamada de função",
       heap: "O heap: blocos que o programa alocou",
@@ -205,7 +205,7 @@ const TEXT = {
     fold_open: "recolher",
     fold_closed: "expandir",
     frame: (name, line) => (line ? `${name}, chamada na linha ${line}` : name),
-    deeper: (depth) => `As chamadas vão além dos ${depth} quadros desenhados (memstep --depth).`,
+    deeper: (depth) => `Há chamadas mais profundas que os ${depth} quadros desenhados (memstep --depth).`,
     type: "tipo",
     size: "tamanho",
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
@@ -213,47 +213,48 @@ const TEXT = {
     value: "valor",
     kinds: { parameter: "parâmetro", static: "variável estática", global: "variável global", reference: "referência" },
     block_title: (size, by, line) =>
-      `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? `, linha ${line}` : ""),
+      `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? ` na linha ${line}` : ""),
     a_block: (size) => `um bloco de ${size} bytes`,
     literal_title: (text) => `o literal de string ${text}`,
-    freed: (line) => `liberado na linha ${line}: seus bytes voltaram para o alocador`,
+    freed: (line) => `liberado na linha ${line}: os bytes dele voltaram para o alocador`,
     freed_short: "liberado",
-    no_value: "ainda não inicializada",
+    no_value: "ainda não inicializado",
     no_value_note:
-      "O programa ainda não guardou nada nela: seus bytes são resíduos, o que havia antes naquela memória.",
+      "O programa ainda não armazenou nada aqui: estes bytes são residuais, sobras do que havia antes nesta memória.",
     unknown_value: "não é possível saber",
     unknown_note:
-      "Declarada sem valor; esta página não consegue saber se o programa já guardou algo nela " +
-      "(guardar exatamente os bytes que já estavam lá não deixa rastro aqui), então seus bytes podem ser resíduos.",
-    before_value: "ainda não declarada",
-    before_note: (line) => `A declaração dela, na linha ${line}, ainda não foi executada: seus bytes são resíduos.`,
-    partly: "Algumas partes já têm valor, outras ainda não.",
+      "Declarada sem valor inicial: esta página não tem como saber se o programa já a inicializou " +
+      "(armazenar nela exatamente os bytes que já estavam ali não deixa rastro), então os bytes dela podem ser residuais.",
+    before_value: "declaração ainda não executada",
+    before_note: (line) => `A declaração, na linha ${line}, ainda não foi executada: estes bytes são residuais.`,
+    partly: "Algumas partes já foram inicializadas, outras ainda não.",
     register: "guardada num registrador, não na memória",
     optimized_out: "eliminada pela otimização: o compilador não guardou o valor dela aqui",
     reference_of: (name, target) =>
       `${name} é outro nome para ${target}: o que o programa faz com ${name}, faz com ${target}.`,
-    reference_unset: (name) => `${name} ainda não se refere a nada: a declaração dela não foi executada.`,
+    reference_unset: (name) => `${name} ainda não se refere a nada: a declaração dela ainda não foi executada.`,
     cells: (name) => `bytes de ${name}, do endereço mais baixo ao mais alto`,
     changed: "mudou no último passo",
-    stored_same: "gravado no último passo, com os mesmos bytes que já tinha",
-    leftover: "resíduo",
+    stored_same: "armazenado de novo no último passo, com o mesmo valor que já tinha",
+    leftover: "residual",
     terminator: "o '\\0' que termina a string",
-    gap: (n) => (n === 1 ? "1 byte que não pertence a nenhuma variável" : `${n} bytes que não pertencem a nenhuma variável`),
-    more_elements: (n, first, last) => `mais ${n} elementos, de ${first} a ${last}: mostrar`,
+    gap: (n) =>
+      (n === 1 ? "1 byte que não pertence a nenhuma variável local" : `${n} bytes que não pertencem a nenhuma variável local`),
+    more_elements: (n, first, last) => `mostrar mais ${n} elementos, de ${first} a ${last}`,
     fewer_elements: "mostrar menos elementos",
     vector: (size, capacity) => `${size} elemento${size === 1 ? "" : "s"}, espaço para ${capacity}`,
-    vector_parts: ["início", "fim dos elementos", "fim do espaço"],
+    vector_parts: ["início", "fim dos elementos", "fim do espaço reservado"],
     string: (text) => `o texto ${text}`,
-    string_parts: ["ponteiro para o texto", "comprimento", "espaço próprio da string"],
-    not_in_use: "não está em uso",
+    string_parts: ["ponteiro para o texto", "comprimento", "espaço interno da string"],
+    not_in_use: "não usado",
     padding: "preenchimento",
     library_blocks: (n, size) =>
       `${n === 1 ? "O bloco" : "Os " + n + " blocos"} da própria biblioteca C (${size} bytes): ` +
-      "os buffers dela para a saída e a entrada, não do programa",
+      "os buffers de saída e de entrada dela, não do programa",
     little: "Esta máquina guarda primeiro o byte menos significativo, no endereço mais baixo (little-endian).",
     big: "Esta máquina guarda primeiro o byte mais significativo, no endereço mais baixo (big-endian).",
     width: (n, order) =>
-      `Aqui um ponteiro tem ${n} bytes, o byte ${order} primeiro: as células dele são o endereço que ele guarda.`,
+      `Aqui um ponteiro ocupa ${n} bytes, com o byte ${order} primeiro: as células dele formam o endereço que ele guarda.`,
     least: "menos significativo",
     most: "mais significativo",
     null_value: "nulo",
@@ -263,74 +264,76 @@ const TEXT = {
     pointer_into: (p, n, t, a) =>
       `${p} guarda o endereço ${a}, que fica ${n} byte${n === 1 ? "" : "s"} depois do início de ${t}.`,
     pointer_past_end: (p, t, count) =>
-      `${p} guarda o endereço logo depois do fim de ${t}: ali não há elemento (${t} tem ${count}), ` +
-      `e *${p} usaria memória que não é de ${t}.`,
+      `${p} guarda o endereço logo depois do fim de ${t}: ali não há elemento nenhum (${t} tem ${count}), ` +
+      `e *${p} acessaria memória que não pertence a ${t}.`,
     pointer_past_end_other: (p, o, t) =>
       `${p} guarda o endereço de ${o}, que é também o endereço logo depois do fim de ${t}. A seta vai de ${p} até ${o}.`,
     pointer_freed: (p, line) =>
       `${p} é um ponteiro pendente: guarda um endereço num bloco liberado na linha ${line}; ` +
-      `*${p} usaria memória que o programa já devolveu.`,
+      `*${p} acessaria memória que o programa já devolveu.`,
     pointer_returned: (p, t, f) =>
-      `${p} é um ponteiro pendente: guarda o endereço de ${t}, uma variável de ${f}, que já retornou; ` +
-      `aquela memória não é mais de ${t}.`,
-    pointer_out_of_scope: (p, t) => `${p} guarda o endereço de ${t}, cujo bloco já terminou: ${t} não existe mais.`,
+      `${p} é um ponteiro pendente: guarda o endereço de ${t}, variável local de ${f}, uma função que já retornou; ` +
+      `essa memória não pertence mais a ${t}.`,
+    pointer_out_of_scope: (p, t) =>
+      `${p} guarda o endereço de ${t}, mas o bloco { } em que a variável ${t} foi declarada já terminou: ` +
+      `${t} não existe mais.`,
     pointer_null: (p) => `${p} é nulo: não aponta para nada, e *${p} seria um erro.`,
     pointer_code: (p) => `${p} guarda o endereço do código de uma função.`,
     pointer_library: (p) => `${p} guarda um endereço num dos blocos da própria biblioteca C.`,
     pointer_elsewhere: (p, a) => `${p} guarda o endereço ${a}, que não está em nenhuma das caixas desenhadas.`,
     pointer_leftover: (p) =>
-      `${p} guarda bytes residuais, não um endereço que o programa gravou: pode apontar para qualquer lugar, ` +
-      "então nenhuma seta é desenhada.",
+      `${p} guarda bytes residuais, não um endereço que o programa armazenou: pode apontar para qualquer lugar, ` +
+      "por isso nenhuma seta é desenhada.",
     pointer_unknown: (p, a) =>
-      `Esta página não consegue saber se o programa já gravou algo em ${p}: se não gravou, seus bytes (${a}) são ` +
-      "resíduos e ele pode apontar para qualquer lugar, então nenhuma seta é desenhada.",
+      `Esta página não tem como saber se o programa já inicializou ${p}: se não inicializou, os bytes dele (${a}) ` +
+      "são residuais e ele pode apontar para qualquer lugar, por isso nenhuma seta é desenhada.",
     vector_holds: (v, n, c) =>
       `${v} guarda seus ${n} elemento${n === 1 ? "" : "s"} num bloco no heap, com espaço para ${c}.`,
     vector_empty: (v) => `${v} está vazio: ainda não tem bloco.`,
     string_holds: (s, text, own) =>
       `${s} guarda o texto ${text}` + (own ? ", nos próprios bytes." : ", num bloco no heap."),
     unset_read: (line, name) =>
-      `A linha ${line} leu ${name} antes de o programa guardar algo nela: o que ela leu são bytes residuais.`,
+      `A linha ${line} leu o conteúdo de ${name} antes da inicialização: o que ela leu foram bytes residuais.`,
     leaks: (list) => `Blocos nunca liberados: ${list}.`,
     start: (line) => `Nada foi executado ainda; a próxima linha a ser executada é a ${line}.`,
     ran: (line) => `A linha ${line} foi executada.`,
     runs_next: (line) => `A próxima linha a ser executada é a ${line}.`,
-    called: (name) => `${name} é chamada.`,
-    returns: (name) => `${name} retorna.`,
+    called: (name) => `A função ${name} é chamada.`,
+    returns: (name) => `A função ${name} retorna.`,
     changed_objects: (names) => `Variáveis cujos bytes mudaram: ${names}.`,
     step: (n, m) => `Passo ${n} de ${m}.`,
     ended_exit: (status) =>
       `O programa terminou com status ${status}${status === 0 ? "." : ": diferente de 0, o que indica que falhou."}`,
-    ended_signal: (name, meaning, line) => `Na linha ${line}, o sinal ${name} terminou o programa: ${meaning}.`,
+    ended_signal: (name, meaning, line) => `Na linha ${line}, o sinal ${name} encerrou o programa: ${meaning}.`,
     ended_exception: (name, meaning, line) =>
-      `Na linha ${line}, o Windows parou o programa com a exceção ${name}: ${meaning}.`,
+      `Na linha ${line}, o Windows interrompeu o programa com a exceção ${name}: ${meaning}.`,
     at_address: (a) => ` (no endereço ${a})`,
     meanings: {
-      SIGSEGV: "o programa usou memória que não pode usar",
-      SIGBUS: "o programa usou um endereço que a máquina não alcança",
+      SIGSEGV: "o programa acessou memória que não pode usar",
+      SIGBUS: "o programa usou um endereço que a máquina não consegue acessar",
       SIGFPE: "um erro aritmético, como uma divisão por zero",
-      SIGABRT: "o próprio programa parou: abort, um assert que falhou ou uma verificação da biblioteca C",
+      SIGABRT: "o próprio programa se encerrou: abort, um assert que falhou ou uma verificação da biblioteca C",
       SIGILL: "a máquina encontrou uma instrução que não sabe executar",
-      ACCESS_VIOLATION: "o programa usou memória que não pode usar",
+      ACCESS_VIOLATION: "o programa acessou memória que não pode usar",
       INTEGER_DIVIDE_BY_ZERO: "uma divisão por zero",
       other: "um sinal que o programa não tratou",
     },
     limit_steps: (n) =>
       `A gravação parou aqui, no limite de ${n} passos (memstep --steps): ` +
-      "um laço que demora muito, ou que nunca termina, costuma chegar a ele.",
+      "um laço que demora muito, ou que nunca termina, costuma atingir esse limite.",
     limit_line: (line, s) =>
       `A linha ${line} não terminou em ${s} s, então a gravação parou ali (memstep --line-time): ` +
       "isso acontece num laço que nunca termina ou num programa que espera uma entrada que não recebeu (memstep --input).",
     limit_total: (s) =>
       `A gravação parou depois de ${s} s ao todo (memstep --time): isso acontece num programa que demora muito ` +
-      "ou que espera uma entrada.",
+      "ou que fica esperando uma entrada.",
     output: "Saída até agora",
-    output_empty: "Nada escrito ainda.",
-    output_cut: "A saída foi cortada: era longa demais para guardar inteira.",
-    input_legend: "O que o programa leu da entrada aparece como um terminal o ecoa, sublinhado.",
+    output_empty: "Nada foi escrito ainda.",
+    output_cut: "A saída foi cortada: era longa demais para ser guardada inteira.",
+    input_legend: "O que o programa leu da entrada aparece sublinhado, como o eco de um terminal.",
     wine_note:
-      "Esta execução foi no wine, então o momento em que a saída aparece é o do wine: " +
-      "um console real do Windows pode segurar a saída de um pipe até o fim.",
+      "Esta execução foi feita no wine, então a saída aparece quando o wine a mostra: " +
+      "num console de verdade do Windows, a saída para um pipe pode ficar retida até o fim.",
     machine: "A máquina desta execução",
     row: "linha da tabela de máquinas",
     architecture: "arquitetura",
