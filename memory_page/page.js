@@ -50,7 +50,7 @@ const TEXT = {
     kinds: { parameter: "parameter", static: "static variable", global: "global variable", reference: "reference" },
     block_title: (size, by, line) =>
       `a block of ${size === 1 ? "1 byte" : size + " bytes"} from ${by}` + (line ? `, line ${line}` : ""),
-    a_block: (size) => `a block of ${size} bytes`,
+    a_block: (size) => (size === 1 ? "a block of 1 byte" : `a block of ${size} bytes`),
     literal_title: (text) => `the string literal ${text}`,
     freed: (line) => `freed on line ${line}: its bytes belong to the allocator again`,
     freed_short: "freed",
@@ -214,7 +214,7 @@ const TEXT = {
     kinds: { parameter: "parâmetro", static: "variável estática", global: "variável global", reference: "referência" },
     block_title: (size, by, line) =>
       `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? ` na linha ${line}` : ""),
-    a_block: (size) => `um bloco de ${size} bytes`,
+    a_block: (size) => (size === 1 ? "um bloco de 1 byte" : `um bloco de ${size} bytes`),
     literal_title: (text) => `o literal de string ${text}`,
     freed: (line) => `liberado na linha ${line}: os bytes dele voltaram para o alocador`,
     freed_short: "liberado",
