@@ -22,9 +22,9 @@ BAD = "int main(void)\n{\n  return missing;\n}\n"
 faults = []
 
 
-def run(folder, arguments, environment=None, user=None, given=None):
+def run(folder, arguments, environment=None, user=None, given=None, command=MEMSTEP):
     """memstep ARGUMENTS in FOLDER; as USER, where the test runs as root."""
-    command = [MEMSTEP, *arguments]
+    command = [command, *arguments]
     if user is not None:
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *command]
     env = dict(os.environ)
@@ -33,6 +33,21 @@ def run(folder, arguments, environment=None, user=None, given=None):
     env.update(environment or {})
     return subprocess.run(command, cwd=folder, env=env, input=given, capture_output=True,
                           text=True, timeout=120, check=False)
+
+
+def readable_copy(work):
+    """memstep as another user can run it: the build folder may lie in a
+    folder only its owner can enter, as a clone in mktemp -d's does."""
+    staged = os.path.dirname(os.path.dirname(os.path.abspath(MEMSTEP)))
+    copy = os.path.join(work, "memstep")
+    if not os.path.isdir(copy):
+        shutil.copytree(staged, copy)
+        for root, folders, files in os.walk(copy):
+            for name in folders:
+                os.chmod(os.path.join(root, name), 0o755)
+            for name in files:
+                os.chmod(os.path.join(root, name), 0o755 if root.endswith("bin") else 0o644)
+    return os.path.join(copy, "bin", "memstep")
 
 
 def compile_without_debug_info(folder):
@@ -152,7 +167,8 @@ def main():
             if environment == "no-tools":
                 environment = {"PATH": os.path.join(folder, "tools")}
             user = NOBODY if name == "the page in a read-only folder" else None
-            ran = run(folder, arguments, environment, user, given="")
+            ran = run(folder, arguments, environment, user, given="",
+                      command=readable_copy(work) if user is not None else MEMSTEP)
             if ran.returncode != status:
                 faults.append(f"{name}: status {ran.returncode}, not {status}: "
                               f"{ran.stderr.strip()}")
