@@ -7,8 +7,12 @@
 # learners (and lintian warns); CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # goes through the umask too. A folder that was there keeps its mode.
 if(CPACK_TEMPORARY_DIRECTORY)
-  # By cpack, whose CMAKE_INSTALL_PREFIX is not yet the staged one here.
+  # By cpack, whose CMAKE_INSTALL_PREFIX is not yet the staged one here. A
+  # package made of components stages each in a folder of its own.
   set(folders "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+  foreach(component IN LISTS CPACK_COMPONENTS_ALL)
+    list(APPEND folders "${CPACK_TEMPORARY_DIRECTORY}/${component}${CPACK_PACKAGING_INSTALL_PREFIX}")
+  endforeach()
 else()
   set(folders "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   foreach(folder IN LISTS POINTER_DEMOS_INSTALL_FOLDERS)
