@@ -7,11 +7,11 @@
 # linter tools/lint runs) into the build folder, never the source tree, from
 # the committed lock; test npm.install does it once for every browser test.
 #
-# memory_page_browser_tests(ENGINE FILE PATTERN PAGES PAGE...): a test of
-# each PAGE in ENGINE, chromium, firefox or webkit. A PAGE is ROW.NAME, the
-# page that fixture memory_page.ROW.NAME records into PATTERN with <ROW> and
-# <NAME> put in; its test is ROW.NAME.memory_page.browser in chromium and
-# ROW.NAME.memory_page.ENGINE in the others. With
+# memory_page_browser_tests(ENGINE FILE PATTERN PAGES PAGE...): the PAGEs
+# in ENGINE, chromium, firefox or webkit, eight to a test, named
+# memory_pages.ENGINE.N. A PAGE is ROW.NAME, the page that fixture
+# memory_page.ROW.NAME records into PATTERN with <ROW> and <NAME> put in;
+# a fault is reported led by its page's file. With
 # POINTER_DEMOS_TEST_BROWSER, a tool the engine needs and the machine lacks
 # stops the configure, named by its Debian package; without, the engine's
 # tests are left out, and a status line says which packages would bring them.
@@ -116,12 +116,11 @@ function(memory_page_browser_tests engine)
   set(npm_folder ${CMAKE_CURRENT_BINARY_DIR}/npm)
   set(axe ${npm_folder}/node_modules/axe-core/axe.min.js)
   set(fixtures npm)
-  set(suffix ${engine})
-  set(timeout 120)
+  # Seconds a page, both languages: about four times what one takes in
+  # the slowest engine, Gecko, on 2 cores.
+  set(per_page 40)
   set(lock "")
   if(engine STREQUAL "chromium")
-    set(suffix browser)
-    set(timeout 180)
     # -B: no __pycache__ in a source tree that may be read-only, or another's.
     set(driver ${SELENIUM_PYTHON} -B ${memory_page_browser_dir}/chromium.py --chromium ${CHROMIUM}
                --chromedriver ${CHROMEDRIVER})
@@ -143,13 +142,31 @@ function(memory_page_browser_tests engine)
   else()
     message(FATAL_ERROR "memory_page_browser_tests: no engine ${engine}")
   endif()
-  foreach(page IN LISTS pages)
-    string(REGEX MATCH "^([^.]+)[.](.+)$" page_parts "${page}")
-    string(REPLACE "<ROW>" "${CMAKE_MATCH_1}" file "${arg_FILE}")
-    string(REPLACE "<NAME>" "${CMAKE_MATCH_2}" file "${file}")
-    set(name ${page}.memory_page.${suffix})
-    add_test(NAME ${name} ${browser_configurations} COMMAND ${driver} --axe ${axe} ${file})
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "memory_page.${page};${fixtures}" TIMEOUT
-                                                                                                 ${timeout} ${lock})
+  # A browser's start costs about as much as the walk of a page: each test
+  # starts it once a language for a group of pages, enough of them to keep
+  # the starts few and few enough to spread over the cores.
+  set(group_size 8)
+  list(LENGTH pages count)
+  set(number 0)
+  foreach(first RANGE 0 ${count} ${group_size})
+    if(first EQUAL count)
+      break()
+    endif()
+    math(EXPR number "${number} + 1")
+    list(SUBLIST pages ${first} ${group_size} group)
+    set(files "")
+    set(required ${fixtures})
+    foreach(page IN LISTS group)
+      string(REGEX MATCH "^([^.]+)[.](.+)$" page_parts "${page}")
+      string(REPLACE "<ROW>" "${CMAKE_MATCH_1}" file "${arg_FILE}")
+      string(REPLACE "<NAME>" "${CMAKE_MATCH_2}" file "${file}")
+      list(APPEND files ${file})
+      list(APPEND required memory_page.${page})
+    endforeach()
+    list(LENGTH group size)
+    math(EXPR timeout "60 + ${per_page} * ${size}")
+    set(name memory_pages.${engine}.${number})
+    add_test(NAME ${name} ${browser_configurations} COMMAND ${driver} --axe ${axe} ${files})
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${required}" TIMEOUT ${timeout} ${lock})
   endforeach()
 endfunction()

@@ -1,16 +1,16 @@
-"""Opens a memory page in Debian's chromium (Blink), as a learner would, and
-runs checks.js in it through chromedriver.
+"""Opens memory pages in Debian's chromium (Blink), as a learner would, and
+runs checks.js in each through chromedriver.
 
     /usr/bin/python3 tests/memory_page/browser/chromium.py --chromium PATH \
-        --chromedriver PATH --axe PATH/axe.min.js PAGE.html
+        --chromedriver PATH --axe PATH/axe.min.js PAGE.html...
 
-The page is opened from file://, once with the browser set to Brazilian
-Portuguese and once to English, and checks.js's plan is done in each, in
-the light and the dark colour scheme, which Blink switches without a new
-start. Beside the faults checks.js finds, the browser's own network log
-must hold no request of the page's and its console no error or warning.
-Exit status 0 when all holds; otherwise one line per fault on stderr and
-status 1.
+The browser starts once set to Brazilian Portuguese and once to English;
+each time it opens every page from file://, in turn, and checks.js's plan
+is done in each, in the light and the dark colour scheme, which Blink
+switches without a new start. Beside the faults checks.js finds, the
+browser's own network log must hold no request of a page's and its console
+no error or warning. Exit status 0 when all holds; otherwise one line per
+fault on stderr, led by its page, and status 1.
 """
 
 import json
@@ -70,19 +70,24 @@ def run(arguments, language, axe_source):
     profile = tempfile.mkdtemp(prefix="memory-page-chromium-")
     driver = start_browser(arguments, language, profile)
     try:
-        # checks.js before the page's own script, to watch the page from
+        # checks.js before each page's own script, to watch the page from
         # its start: a Content-Security-Policy violation is reported once,
         # as it happens.
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": walk.SUITE})
-        url = pathlib.Path(arguments.page).resolve().as_uri()
-        driver.get(url)
 
         def set_scheme(scheme):
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
                 "features": [{"name": "prefers-color-scheme", "value": scheme}]})
 
-        found = walk.run_plan(driver, language, ["light", "dark"], set_scheme, axe_source, {})
-        return found["faults"] + browser_faults(driver, url, language)
+        faults = []
+        for page in arguments.pages:
+            url = walk.url_of(page)
+            driver.get(url)
+            found = walk.run_plan(driver, language, ["light", "dark"], set_scheme, axe_source, {})
+            # The logs are read, and emptied, once a page.
+            lines = found["faults"] + browser_faults(driver, url, language)
+            faults += [f"{page}: {line}" for line in lines]
+        return faults
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
@@ -95,7 +100,7 @@ def main():
     faults = []
     for language in ("pt-BR", "en"):
         faults += run(arguments, language, axe_source)
-    return walk.report(arguments.page, faults)
+    return walk.report(faults)
 
 
 if __name__ == "__main__":

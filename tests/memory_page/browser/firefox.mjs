@@ -1,18 +1,18 @@
-// Opens a memory page in Debian's firefox-esr (Gecko), as a learner would,
-// and runs checks.js in it, driven over WebDriver BiDi by puppeteer-core,
+// Opens memory pages in Debian's firefox-esr (Gecko), as a learner would,
+// and runs checks.js in each, driven over WebDriver BiDi by puppeteer-core,
 // which starts the system's Firefox and downloads no browser.
 //
 //   node tests/memory_page/browser/firefox.mjs --firefox PATH \
-//       --modules BUILD/tests/npm --axe PATH/axe.min.js PAGE.html
+//       --modules BUILD/tests/npm --axe PATH/axe.min.js PAGE.html...
 //
-// --modules is the folder npm ci installed puppeteer-core into. The page is
-// opened from file://, once with the browser set to Brazilian Portuguese in
-// the light colour scheme and once to English in the dark one: Firefox
-// takes its scheme from a preference read at its start, so each opening has
-// one. Beside checks.js's faults, the console must hold no error or warning,
-// the page no uncaught error and the browser's network log no request.
-// Exit status 0 when all holds; otherwise one line per fault on stderr and
-// status 1.
+// --modules is the folder npm ci installed puppeteer-core into. The browser
+// starts once set to Brazilian Portuguese in the light colour scheme and
+// once to English in the dark one: Firefox takes its scheme from a
+// preference read at its start. Each time it opens every page from file://,
+// each in a tab of its own. Beside checks.js's faults, the console must hold
+// no error or warning, the page no uncaught error and the browser's network
+// log no request. Exit status 0 when all holds; otherwise one line per fault
+// on stderr, led by its page, and status 1.
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import os from "node:os";
@@ -24,11 +24,11 @@ const { values: options, positionals } = parseArgs({
   options: { firefox: { type: "string" }, modules: { type: "string" }, axe: { type: "string" } },
   allowPositionals: true,
 });
-if (!options.firefox || !options.modules || !options.axe || positionals.length !== 1) {
-  console.error("usage: firefox.mjs --firefox PATH --modules NPM_FOLDER --axe AXE.min.js PAGE.html");
+if (!options.firefox || !options.modules || !options.axe || positionals.length === 0) {
+  console.error("usage: firefox.mjs --firefox PATH --modules NPM_FOLDER --axe AXE.min.js PAGE.html...");
   process.exit(2);
 }
-const page = positionals[0];
+const pages = positionals;
 const puppeteer = createRequire(path.resolve(options.modules, "package.json"))("puppeteer-core");
 const suite = readFileSync(new URL("checks.js", import.meta.url), "utf-8");
 const axeSource = readFileSync(options.axe, "utf-8");
@@ -63,10 +63,24 @@ async function runIn(opening, backgrounds, cache) {
     },
   });
   const faults = [];
-  const where = opening.language;
   try {
-    // The first tab never has the focus, and keys sent to it go nowhere.
-    const tab = await browser.newPage();
+    for (const page of pages) {
+      faults.push(...(await runPage(browser, opening, page, backgrounds)));
+    }
+    return faults;
+  } finally {
+    await browser.close();
+  }
+}
+
+// One page in a tab of its own; BACKGROUNDS, by page, what end() saw in
+// the openings before, updated with what it sees in this one.
+async function runPage(browser, opening, page, backgrounds) {
+  const faults = [];
+  const where = opening.language;
+  // The first tab never has the focus, and keys sent to it go nowhere.
+  const tab = await browser.newPage();
+  try {
     const url = pathToFileURL(path.resolve(page)).href;
     tab.on("console", (message) => {
       if (["error", "warn"].includes(message.type())) {
@@ -98,24 +112,29 @@ async function runIn(opening, backgrounds, cache) {
       } else if (action.key) {
         await tab.keyboard.press(action.key);
       } else {
-        await tab.evaluate((name, args) => window.memoryPageChecks[name](...args), action.call, action.args);
+        try {
+          await tab.evaluate((name, args) => window.memoryPageChecks[name](...args), action.call, action.args);
+        } catch (error) {
+          // As the selenium drivers do: the rest of the plan would only
+          // report what follows from this.
+          return [`${where}: ${action.call} failed: ${error.message}`, ...faults].map((line) => `${page}: ${line}`);
+        }
       }
     }
-    const found = await tab.evaluate((seen) => window.memoryPageChecks.end(seen), backgrounds);
-    return { faults: [...found.faults, ...faults], backgrounds: found.backgrounds };
+    const found = await tab.evaluate((seen) => window.memoryPageChecks.end(seen), backgrounds[page] || {});
+    backgrounds[page] = found.backgrounds;
+    return [...found.faults, ...faults].map((line) => `${page}: ${line}`);
   } finally {
-    await browser.close();
+    await tab.close();
   }
 }
 
-let backgrounds = {};
+const backgrounds = {};
 const faults = [];
 for (const opening of OPENINGS) {
-  const found = await run(opening, backgrounds);
-  faults.push(...found.faults);
-  backgrounds = found.backgrounds;
+  faults.push(...(await run(opening, backgrounds)));
 }
 for (const line of new Set(faults)) {
-  console.error(`${page}: ${line}`);
+  console.error(line);
 }
 process.exitCode = faults.length > 0 ? 1 : 0;

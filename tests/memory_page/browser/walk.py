@@ -1,6 +1,6 @@
-"""What the selenium drivers (chromium.py, webkit.py) share: the page
-opened once a language, checks.js's plan done with WebDriver's real clicks
-and keys, and the faults reported."""
+"""What the selenium drivers (chromium.py, webkit.py) share: the pages
+opened in one browser a language, checks.js's plan done in each with
+WebDriver's real clicks and keys, and the faults reported."""
 
 import argparse
 import pathlib
@@ -55,21 +55,26 @@ def run_plan(driver, language, schemes, set_scheme, axe_source, backgrounds):
 
 
 def arguments_of(doc, *engine):
-    """The command line: --axe and the page, and ENGINE's own options, each
+    """The command line: --axe and the pages, and ENGINE's own options, each
     a (name, help) pair."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     for name, help_text in engine:
         parser.add_argument(name, required=True, help=help_text)
     parser.add_argument("--axe", required=True, help="axe-core's axe.min.js")
-    parser.add_argument("page")
+    parser.add_argument("pages", nargs="+", metavar="PAGE")
     return parser.parse_args()
 
 
-def report(page, faults):
-    """Each fault once, on stderr; the exit status."""
+def url_of(page):
+    return pathlib.Path(page).resolve().as_uri()
+
+
+def report(faults):
+    """Each fault once, on stderr, each already led by its page; the exit
+    status."""
     shown = []
     for line in faults:
         if line not in shown:
             shown.append(line)
-            print(f"{page}: {line}", file=sys.stderr)
+            print(line, file=sys.stderr)
     return 1 if shown else 0

@@ -1,21 +1,23 @@
-"""Opens a memory page in WebKitGTK's MiniBrowser (WebKit), as a learner
-would, and runs checks.js in it through WebKitWebDriver.
+"""Opens memory pages in WebKitGTK's MiniBrowser (WebKit), as a learner
+would, and runs checks.js in each through WebKitWebDriver.
 
     xvfb-run -a /usr/bin/python3 tests/memory_page/browser/webkit.py \
-        --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html
+        --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html...
 
-The page is opened from file://, once with the browser set to Brazilian
-Portuguese in the light colour scheme and once to English in the dark one:
-WebKitGTK takes its language from the locale and its scheme from
-MiniBrowser's --dark-mode, both at its start. A locale the machine lacks is
-taken from DIR (LOCPATH), where locales.cmake built it. WebKitWebDriver
-passes on no console message, so each opening starts with a MiniBrowser of
-its own that writes the console to its standard error while the page loads
-in a frame, which must hold no error or warning; checks.js then watches the
-page from the moment it is evaluated in it. Exit status 0 when all holds;
-otherwise one line per fault on stderr and status 1.
+The browser starts once set to Brazilian Portuguese in the light colour
+scheme and once to English in the dark one, and each time opens every page
+from file://, in turn: WebKitGTK takes its language from the locale and its
+scheme from MiniBrowser's --dark-mode, both at its start. A locale the
+machine lacks is taken from DIR (LOCPATH), where locales.cmake built it.
+WebKitWebDriver passes on no console message, so each opening starts with a
+MiniBrowser of its own that writes the console to its standard error while
+the pages load, one after another, in a frame: the console must hold no
+error or warning. checks.js then watches each page from the moment it is
+evaluated in it. Exit status 0 when all holds; otherwise one line per fault
+on stderr, led by its page, and status 1.
 """
 
+import json
 import os
 import pathlib
 import queue
@@ -33,7 +35,7 @@ import walk
 # Each opening: the language, the locale that sets WebKitGTK to it, the scheme.
 OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
 
-LOADED = "memory-page-check: the frame has loaded"
+LOADED = "memory-page-check: the frame has loaded page "
 LOAD_BOUND = 60
 # A console line of MiniBrowser's: [URL:LINE:COLUMN: ]CONSOLE [SOURCE ]LEVEL TEXT,
 # with no source for the page's own console calls.
@@ -67,14 +69,19 @@ def read_lines(stream, lines):
     lines.put(None)
 
 
-def console_faults(arguments, url, env, scheme, language, folder):
-    """The console of the page's loading, in a MiniBrowser of its own: the
-    page in a frame, whose load event ends the reading."""
+def console_faults(arguments, env, scheme, language, folder):
+    """The console of the pages' loading, in a MiniBrowser of its own: the
+    pages one after another in a frame, whose load event says which has
+    loaded; what the console says in between is the next page's."""
     frame = folder / "frame.html"
+    urls = json.dumps([walk.url_of(page) for page in arguments.pages])
     frame.write_text(
         "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
-        f"<iframe src='{url}' style='border:0;width:100vw;height:100vh'"
-        f" onload='console.log(\"{LOADED}\")'></iframe>", encoding="utf-8")
+        "<iframe style='border:0;width:100vw;height:100vh'></iframe><script>"
+        f"const urls = {urls}; let loaded = 0; const frame = document.querySelector('iframe');"
+        f"frame.onload = () => {{ console.log('{LOADED}' + loaded); loaded += 1;"
+        " if (loaded < urls.length) frame.src = urls[loaded]; };"
+        "frame.src = urls[0];</script>", encoding="utf-8")
     browser = subprocess.Popen(
         [arguments.minibrowser, "--enable-write-console-messages-to-stdout=true",
          *browser_arguments(scheme), frame.as_uri()],
@@ -83,21 +90,25 @@ def console_faults(arguments, url, env, scheme, language, folder):
     lines = queue.Queue()
     threading.Thread(target=read_lines, args=(browser.stderr, lines), daemon=True).start()
     faults = []
+    loaded = 0
     try:
-        while True:
+        while loaded < len(arguments.pages):
+            page = arguments.pages[loaded]
             # Not a measure of anything: a bound on a wait that could
             # otherwise last as long as the test's own timeout.
             line = lines.get(timeout=LOAD_BOUND)
             if line is None:
-                faults.append(f"{language}: MiniBrowser ended before the page loaded")
+                faults.append(f"{page}: {language}: MiniBrowser ended before the page loaded")
                 break
             if LOADED in line:
-                break
+                loaded += 1
+                continue
             found = CONSOLE_LINE.search(line)
             if found:
-                faults.append(f"{language}: the console says: {found.group(2)}")
+                faults.append(f"{page}: {language}: the console says: {found.group(2)}")
     except queue.Empty:
-        faults.append(f"{language}: the page had not loaded in MiniBrowser after {LOAD_BOUND} s")
+        faults.append(f"{page}: {language}: the page had not loaded in MiniBrowser"
+                      f" after {LOAD_BOUND} s")
     finally:
         browser.terminate()
         browser.wait()
@@ -126,18 +137,23 @@ def start_browser(arguments, env, scheme):
 
 
 def run(arguments, opening, axe_source, backgrounds):
+    """Every page in one opening; BACKGROUNDS, by page, what end() saw in
+    the openings before, updated with what it sees in this one."""
     language, locale, scheme = opening
-    url = pathlib.Path(arguments.page).resolve().as_uri()
     folder = pathlib.Path(tempfile.mkdtemp(prefix="memory-page-webkit-"))
     try:
         env = environment(arguments.locales, locale, folder)
-        faults = console_faults(arguments, url, env, scheme, language, folder)
+        faults = console_faults(arguments, env, scheme, language, folder)
         driver = start_browser(arguments, env, scheme)
         try:
             driver.set_window_rect(0, 0, 1280, 900)
-            driver.get(url)
-            found = walk.run_plan(driver, language, [scheme], None, axe_source, backgrounds)
-            return faults + found["faults"], found["backgrounds"]
+            for page in arguments.pages:
+                driver.get(walk.url_of(page))
+                seen = backgrounds.get(page, {})
+                found = walk.run_plan(driver, language, [scheme], None, axe_source, seen)
+                backgrounds[page] = found["backgrounds"]
+                faults += [f"{page}: {line}" for line in found["faults"]]
+            return faults
         finally:
             driver.quit()
     finally:
@@ -153,9 +169,8 @@ def main():
     faults = []
     backgrounds = {}
     for opening in OPENINGS:
-        found, backgrounds = run(arguments, opening, axe_source, backgrounds)
-        faults += found
-    return walk.report(arguments.page, faults)
+        faults += run(arguments, opening, axe_source, backgrounds)
+    return walk.report(faults)
 
 
 if __name__ == "__main__":
