@@ -24,12 +24,12 @@ in_own_process_group() {
 
 # copy_source SOURCE BUILD DEST: the project's files into DEST. Where SOURCE
 # is a git checkout, those git has (tracked, or new and not ignored), else all
-# but .git. Never BUILD, the build folder the test runs in, whatever its name
-# and wherever it lies (inside the tree, CLion's cmake-build-debug or Visual
-# Studio's out would otherwise be copied into itself as it grows, without
-# end). The copy is the test's: writable whatever SOURCE's modes (a read-only
-# share) and the umask, so the test writes in it and removes it again on the
-# next run.
+# but .git and what builds left in the tree. Never BUILD, the build folder
+# the test runs in, whatever its name and wherever it lies (inside the tree,
+# CLion's cmake-build-debug or Visual Studio's out would otherwise be copied
+# into itself as it grows, without end). The copy is the test's: writable
+# whatever SOURCE's modes (a read-only share) and the umask, so the test
+# writes in it and removes it again on the next run.
 copy_source() {
   local source=$1 build=$2 dest=$3 inside="" file
   mkdir -p "$dest"
@@ -49,14 +49,26 @@ copy_source() {
       files+=("$file")
     done < <(git -C "$source" ls-files -z --cached --others --exclude-standard 2>/dev/null)
   fi
+  if ((${#files[@]} == 0)); then
+    # Without git, a reader's own builds lie in the tree too (the README's
+    # build-debug, CLion's cmake-build-debug): a CMake build folder copied
+    # with its cache stops the copy's own configure there, as that cache
+    # names another source. So every folder that holds a CMakeCache.txt, at
+    # any depth and whatever its name, is left out, and so is any build*
+    # folder, which .gitignore says is a build's, as git would leave it out.
+    # (memory_page's other ignored files, the pages memstep writes beside
+    # their source, cannot be told by name from the tracked page.html, and
+    # are harmless: memstep writes over its own pages.)
+    while IFS= read -r -d '' file; do
+      if [[ -n $inside && ($file == ./"$inside" || $file == ./"$inside"/*) ]]; then
+        continue
+      fi
+      files+=("$file")
+    done < <(cd "$source" && find . -mindepth 1 \( -name .git -o -type d -name 'build*' \
+      -o -type d -exec test -f '{}/CMakeCache.txt' \; \) -prune -o -print0)
+  fi
   if ((${#files[@]} > 0)); then
     printf '%s\0' "${files[@]}" | tar -C "$source" --null --no-recursion -T - -cf - | tar -C "$dest" -xf -
-  else
-    local -a exclude=(--exclude=./.git)
-    if [[ -n $inside ]]; then
-      exclude+=("--exclude=./$inside")
-    fi
-    tar -C "$source" "${exclude[@]}" -cf - . | tar -C "$dest" -xf -
   fi
   chmod -R u+w "$dest"
 }

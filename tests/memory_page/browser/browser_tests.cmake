@@ -11,10 +11,12 @@
 # in ENGINE, chromium, firefox or webkit, eight to a test, named
 # memory_pages.ENGINE.N. A PAGE is ROW.NAME, the page that fixture
 # memory_page.ROW.NAME records into PATTERN with <ROW> and <NAME> put in;
-# a fault is reported led by its page's file. With
-# POINTER_DEMOS_TEST_BROWSER, a tool the engine needs and the machine lacks
-# stops the configure, named by its Debian package; without, the engine's
-# tests are left out, and a status line says which packages would bring them.
+# a fault is reported led by its page's file. Without POINTER_DEMOS_TEST_NPM
+# (a plain test build, which may have no network) no engine's tests are
+# made, since each takes axe-core from npm. With POINTER_DEMOS_TEST_BROWSER,
+# a tool the engine needs and the machine lacks stops the configure, named by
+# its Debian package; without, the engine's tests are left out, and a status
+# line says which packages would bring them.
 
 set(memory_page_browser_dir ${CMAKE_CURRENT_LIST_DIR})
 
@@ -65,13 +67,18 @@ set(memory_page_tools_firefox NODE:nodejs FIREFOX:firefox-esr NPM:npm)
 set(memory_page_tools_webkit selenium_found:python3-selenium WEBKIT_WEBDRIVER:webkit2gtk-driver
                              MINIBROWSER:libwebkit2gtk-4.1-0 XVFB_RUN:xvfb XAUTH:xauth locales_found:locales NPM:npm)
 
-# The npm install every browser test needs, once.
+# The npm install every browser test needs, once; without
+# POINTER_DEMOS_TEST_NPM only named, for tests/CMakeLists.txt to say.
 function(memory_page_npm)
   get_property(done GLOBAL PROPERTY memory_page_npm_done)
   if(done)
     return()
   endif()
   set_property(GLOBAL PROPERTY memory_page_npm_done ON)
+  if(NOT POINTER_DEMOS_TEST_NPM)
+    set_property(GLOBAL APPEND PROPERTY npm_left_out npm.install)
+    return()
+  endif()
   foreach(file IN ITEMS package.json package-lock.json eslint.config.mjs)
     configure_file(${PROJECT_SOURCE_DIR}/tests/${file} ${CMAKE_CURRENT_BINARY_DIR}/npm/${file} COPYONLY)
   endforeach()
@@ -85,6 +92,12 @@ function(memory_page_browser_tests engine)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILE" "PAGES")
   set(pages ${arg_PAGES})
   if(NOT pages)
+    return()
+  endif()
+  # Every engine's run evaluates axe-core from npm in the page (and Gecko's
+  # is driven by puppeteer-core from npm): none runs without the registry.
+  if(NOT POINTER_DEMOS_TEST_NPM)
+    set_property(GLOBAL APPEND PROPERTY npm_left_out memory_pages.${engine}.*)
     return()
   endif()
   set(missing "")
