@@ -557,7 +557,9 @@ class Memory:
         if type_index is None:
             # A block has no type of its own: int-sized pieces, the most
             # common element of a course's blocks.
-            return [(i, min(4, size - i)) for i in range(0, size, 4)]
+            # Only the bytes drawn are watched: a block of a gigabyte would
+            # otherwise make a piece of every four of its bytes.
+            return [(i, min(4, size - i)) for i in range(0, min(size, MOST_BYTES), 4)]
         described = self.types.described[type_index]
         kind = described["kind"]
         if kind == "array":

@@ -142,6 +142,7 @@ const TEXT = {
       SIGFPE: "an arithmetic error, such as a division by zero",
       SIGABRT: "the program stopped itself: abort, a failed assert, or a check of the C library",
       SIGILL: "the machine met an instruction it cannot run",
+      SIGXFSZ: "the program wrote a file larger than memstep allows (64 MiB)",
       ACCESS_VIOLATION: "the program used memory it may not use",
       INTEGER_DIVIDE_BY_ZERO: "a division by zero",
       other: "a signal the program did not handle",
@@ -154,6 +155,14 @@ const TEXT = {
       "a loop that never ends, or a program that waits for input it was not given (memstep --input), does that.",
     limit_total: (s) =>
       `The recording stopped after ${s} s in all (memstep --time): a program that runs long, or waits for input, does that.`,
+    limit_processes: (line, n) =>
+      `On line ${line}, the program had started more than ${n} processes, so the recording stopped there: ` +
+      "a fork in a loop that does not end does that.",
+    limit_interrupted: (line) => `The recording was stopped here, on line ${line}, by whoever ran memstep.`,
+    ended_exec: (line, program) =>
+      `On line ${line}, the program replaced itself with ${program} (exec): the recording ends there, ` +
+      "since what runs now is another program.",
+    no_sandbox: "This run was recorded without a sandbox: the program could use all of the files of whoever ran it.",
     output: "Output so far",
     output_empty: "Nothing written yet.",
     output_cut: "The output was cut: it was too long to keep whole.",
@@ -314,6 +323,7 @@ const TEXT = {
       SIGFPE: "um erro aritmético, como uma divisão por zero",
       SIGABRT: "o próprio programa se encerrou: abort, um assert que falhou ou uma verificação da biblioteca C",
       SIGILL: "a máquina encontrou uma instrução que não sabe executar",
+      SIGXFSZ: "o programa escreveu um arquivo maior do que o memstep permite (64 MiB)",
       ACCESS_VIOLATION: "o programa acessou memória que não pode usar",
       INTEGER_DIVIDE_BY_ZERO: "uma divisão por zero",
       other: "um sinal que o programa não tratou",
@@ -327,6 +337,14 @@ const TEXT = {
     limit_total: (s) =>
       `A gravação parou depois de ${s} s ao todo (memstep --time): isso acontece num programa que demora muito ` +
       "ou que fica esperando uma entrada.",
+    limit_processes: (line, n) =>
+      `Na linha ${line}, o programa já tinha iniciado mais de ${n} processos, então a gravação parou ali: ` +
+      "isso acontece com um fork num laço que não termina.",
+    limit_interrupted: (line) => `A gravação foi interrompida aqui, na linha ${line}, por quem executou o memstep.`,
+    ended_exec: (line, program) =>
+      `Na linha ${line}, o programa se substituiu por ${program} (exec): a gravação termina ali, ` +
+      "porque o que está em execução agora é outro programa.",
+    no_sandbox: "Esta execução foi gravada sem caixa de areia: o programa podia usar todos os arquivos de quem o executou.",
     output: "Saída até agora",
     output_empty: "Nada foi escrito ainda.",
     output_cut: "A saída foi cortada: era longa demais para ser guardada inteira.",
@@ -1120,6 +1138,8 @@ function renderMachine() {
   }
   document.getElementById("remake").textContent = trace.made_by || "";
   document.getElementById("wine-note").hidden = machine.runner !== "wine" && machine.system !== "Windows";
+  // Pages of earlier versions say nothing of a sandbox: they had none to say.
+  document.getElementById("sandbox-note").hidden = trace.sandbox !== false;
 }
 
 function renderStep() {
@@ -1831,12 +1851,21 @@ function endSentence() {
     case "exception":
       return said.ended_exception(ended.exception || ended.signal,
         (said.meanings[ended.exception] || said.meanings.other) + at, line);
+    case "exec":
+      return said.ended_exec(line, ended.program);
     case "limit":
-      if (ended.limit === "steps") {
-        return said.limit_steps(trace.limits.steps);
+      switch (ended.limit) {
+        case "steps":
+          return said.limit_steps(trace.limits.steps);
+        case "line":
+          return said.limit_line(line, trace.limits.line_seconds);
+        case "processes":
+          return said.limit_processes(line, ended.processes);
+        case "interrupted":
+          return said.limit_interrupted(line);
+        default:
+          return said.limit_total(trace.limits.total_seconds);
       }
-      return ended.limit === "line" ? said.limit_line(line, trace.limits.line_seconds)
-        : said.limit_total(trace.limits.total_seconds);
     default:
       return "";
   }

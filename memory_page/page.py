@@ -17,6 +17,12 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
+# Every page begins as page.html does, up to this line: how memstep knows a
+# page it may replace.
+GENERATOR_LINE = '<meta name="generator" content="memstep">'
+# How pages of earlier versions began, where they began otherwise.
+EARLIER_HEADERS = ()
+
 # The lines of page.html that page.py fills, each found exactly once.
 POLICY_LINE = '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'">'
 STYLE_LINE = '<link rel="stylesheet" href="page.css">'
@@ -82,6 +88,34 @@ def page_text(trace):
     # One pass, so that no filled-in text is searched again.
     pattern = "|".join(re.escape(line) for line in filled)
     return re.sub(pattern, lambda found: filled[found.group()], template)
+
+
+def headers():
+    template = read_source("page.html")
+    return (template[:template.index(GENERATOR_LINE) + len(GENERATOR_LINE)], *EARLIER_HEADERS)
+
+
+def is_own_page(path):
+    """Whether the file at PATH is a page memstep wrote: it begins exactly
+    as one, and its trace is there whole. A source or a page of notes that
+    quotes the generator line is not."""
+    known = [header.encode("utf-8") for header in headers()]
+    with open(path, "rb") as file:
+        start = file.read(max(len(header) for header in known))
+        if not any(start.startswith(header) for header in known):
+            return False
+        data = start + file.read()
+    opening = TRACE_LINE[:-len("null</script>")].encode("utf-8")
+    found = data.find(opening)
+    end = data.find(b"</script>", found)
+    if found < 0 or end < 0:
+        return False
+    try:
+        trace = json.loads(data[found + len(opening):end].decode("utf-8"))
+    except ValueError:
+        return False
+    return isinstance(trace, dict) and isinstance(trace.get("steps"), list) and \
+        isinstance(trace.get("source"), str)
 
 
 def write_page(trace, path):

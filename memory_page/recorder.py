@@ -23,6 +23,8 @@ import json
 import os
 import pty
 import re
+import resource
+import select
 import shlex
 import signal
 import subprocess
@@ -68,14 +70,34 @@ FOR_THE_PROGRAM = re.compile(r"(operator new|_Zn[wa]|std::|__gnu_cxx::|__cxx|_ZN
                              r"strn?dup$|__strn?dup$|getline$|getdelim$|v?asprintf$)")
 
 # Output kept for the page, and the most of it a step shows; beyond, the
-# page says it is cut.
+# page says it is cut. What comes after is read and dropped, a bounded piece
+# at a time, so that the limits are looked at between pieces.
 MOST_OUTPUT = 1 << 20
+MOST_READ = 1 << 18
+# The most input kept: a line longer than that is given in pieces.
+MOST_INPUT = 1 << 20
+# The most processes the program may have at once in its sandbox, and the
+# size of the files it may write.
+MOST_PROCESSES = 64
+MOST_FILE = 64 << 20
 
 # The host's system call numbers of read and readv, by machine, to tell a
 # program that waits in read() for its input from one that is busy; a 32-bit
 # program (wine's, for win32) calls them by their 32-bit numbers.
 READ_CALLS = {"x86_64": {0, 19, 3, 145}, "aarch64": {63, 65, 3, 145}, "riscv64": {63, 65},
               "i686": {3, 145}, "armv7l": {3, 145}, "ppc64le": {3, 145}, "s390x": {3, 145}}
+
+
+# The signals that a program sends rather than meets, most often with a
+# handler of its own.
+PASSED_SIGNALS = ("SIGHUP", "SIGQUIT", "SIGUSR1", "SIGUSR2", "SIGPIPE", "SIGALRM", "SIGTERM",
+                  "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR", "SIGCHLD", "SIGWINCH", "SIGURG")
+
+
+MIPS_SIGNALS = {7: "SIGEMT", 10: "SIGBUS", 12: "SIGSYS", 16: "SIGUSR1", 17: "SIGUSR2",
+                18: "SIGCHLD", 19: "SIGPWR", 20: "SIGWINCH", 21: "SIGURG", 22: "SIGIO",
+                23: "SIGSTOP", 24: "SIGTSTP", 25: "SIGCONT", 26: "SIGTTIN", 27: "SIGTTOU",
+                28: "SIGVTALRM", 29: "SIGPROF", 30: "SIGXCPU", 31: "SIGXFSZ"}
 
 
 class Stopped(Exception):
@@ -114,15 +136,19 @@ class Output:
         os.set_blocking(self.reader, False)
 
     def drain(self):
-        """Takes in what the program has written; call it with the lock."""
-        while True:
+        """Takes in what the program has written, at most MOST_READ bytes at
+        a time; call it with the lock."""
+        read = 0
+        while read < MOST_READ:
             try:
                 chunk = os.read(self.reader, 65536)
             except (BlockingIOError, OSError):
                 break
             if not chunk:
                 break
-            self.raw += chunk
+            read += len(chunk)
+            if not self.cut:
+                self.raw += chunk
         # A character cut by a read stays until its last byte comes.
         text, keep = self.decoded(self.raw)
         self.raw = keep
@@ -172,18 +198,45 @@ class Output:
 class Input:
     """The program's standard input: a FIFO that gets the next line of the
     input only when the program waits for it, as from a learner at a
-    terminal; once every line is read, the end of the input."""
+    terminal; once every line is read, the end of the input. The lines come
+    from a file, or from memstep's own standard input as they arrive there:
+    a line that has not arrived is one the program waits for."""
 
-    def __init__(self, work, lines):
+    def __init__(self, work, source):
         self.path = os.path.join(work, "input.fifo")
         os.mkfifo(self.path, 0o600)
         # Our own reader lets the writer open at once; it never reads, but
         # tells how much of the last line is still unread.
         self.reader = os.open(self.path, os.O_RDONLY | os.O_NONBLOCK)
         self.writer = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
-        self.lines = list(lines)
+        self.source = source
+        self.pending = b""
+        self.taken = 0
+        self.ended = False
         self.closed = False
         self.inode = os.fstat(self.reader).st_ino
+
+    def take(self):
+        """Reads what has arrived of the input, up to MOST_INPUT in all."""
+        while not self.ended and select.select([self.source], [], [], 0)[0]:
+            try:
+                chunk = os.read(self.source, min(65536, MOST_INPUT - self.taken))
+            except OSError:
+                chunk = b""
+            self.taken += len(chunk)
+            self.pending += chunk
+            if not chunk or self.taken >= MOST_INPUT:
+                self.ended = True
+
+    def next_line(self):
+        """The next whole line, the rest at the end, or None for now."""
+        self.take()
+        end = self.pending.find(b"\n")
+        if end < 0 and not self.ended:
+            return None
+        cut = end + 1 if end >= 0 else len(self.pending)
+        line, self.pending = self.pending[:cut], self.pending[cut:]
+        return line
 
     def unread(self):
         size = bytearray(4)
@@ -191,11 +244,14 @@ class Input:
         return int.from_bytes(size, sys.byteorder)
 
     def feed(self):
-        """The next line, or the end of the input: what was given."""
-        if self.lines:
-            line = self.lines.pop(0)
-            os.write(self.writer, line.encode("utf-8"))
-            return line
+        """The next line, or the end of the input: what was given. False
+        while the next line has not arrived."""
+        line = self.next_line()
+        if line is None:
+            return False
+        if line:
+            os.write(self.writer, line)
+            return line.decode("utf-8", errors="replace")
         os.close(self.writer)
         self.closed = True
         return None
@@ -244,6 +300,7 @@ class Input:
 
     def close(self):
         os.close(self.reader)
+        os.close(self.source)
         if not self.closed:
             os.close(self.writer)
 
@@ -286,9 +343,16 @@ class Watchdog(threading.Thread):
                 recording.output.drain()
             self.give_input()
             with self.lock:
-                if self.deadline is not None and self.fired is None and \
-                        time.monotonic() > self.deadline[0]:
+                if self.deadline is None or self.fired is not None:
+                    continue
+                if os.path.exists(recording.settings["stop"]):
+                    self.fired = "interrupted"
+                elif time.monotonic() > self.deadline[0]:
                     self.fired = self.deadline[1]
+                elif recording.settings["sandbox"] and processes() > MOST_PROCESSES:
+                    self.fired = "processes"
+                    recording.end_others()
+                if self.fired is not None:
                     recording.interrupt()
 
     def give_input(self):
@@ -305,8 +369,14 @@ class Watchdog(threading.Thread):
         with output.lock:
             output.drain()
             line = given.feed()
-            if line is not None:
+            if line:
                 output.add("in", line)
+
+
+def processes():
+    """How many processes the sandbox's PID namespace holds: its /proc is
+    the namespace's own."""
+    return sum(1 for name in os.listdir("/proc") if name.isdigit())
 
 
 def entry_point(name):
@@ -317,6 +387,29 @@ def entry_point(name):
     said = gdb.execute(f"info symbol {address:#x}", to_string=True)
     found = re.match(r"\S+ \+ (\d+) in ", said)
     return address - int(found.group(1)) if found else address
+
+
+def limit(pid, settings):
+    """The program's limits, set at its main (PID 0: this process, for the
+    children it is about to start): the memory it may allocate, the size of
+    a file it writes, no core file. gdb's own stay as they were."""
+    if pid is None:
+        return
+    memory_bytes = settings["memory"] << 20
+    for kind, most in ((resource.RLIMIT_DATA, memory_bytes), (resource.RLIMIT_FSIZE, MOST_FILE),
+                       (resource.RLIMIT_CORE, 0)):
+        try:
+            resource.prlimit(pid, kind, (most, most))
+        except (OSError, ValueError):
+            pass
+
+
+def parent_of(pid):
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8", errors="replace") as file:
+            return int(file.read().rsplit(")", 1)[1].split()[1])
+    except (OSError, IndexError, ValueError):
+        return 0
 
 
 class Allocation(gdb.Breakpoint):
@@ -371,6 +464,8 @@ class Recording:
         self.ended = None
         self.limit = None
         self.program_pid = None
+        self.killed_by = None
+        self.new_program = None
         self.runner = settings["runner"]
         self.started = time.monotonic()
         self.watchdog = Watchdog(self)
@@ -386,16 +481,25 @@ class Recording:
         else:
             self.output = Output()
         stdin = os.devnull
-        if settings.get("input") is not None:
-            with open(settings["input"], encoding="utf-8", errors="replace", newline="") as file:
-                self.input = Input(work, file.read().splitlines(keepends=True))
+        if settings["input_fd"] is not None:
+            self.input = Input(work, settings["input_fd"])
+        elif settings["input"] is not None:
+            self.input = Input(work, os.open(settings["input"], os.O_RDONLY))
+        if self.input is not None:
             stdin = self.input.path
         if self.runner == "native":
-            # Through the shell, for the input's redirection; every word
-            # quoted, so that no argument is read as the shell's.
+            # gdb has the program's arguments from its own command line, and
+            # quotes each for the shell that starts the program; the input
+            # is redirected by a wrapper of a path of memstep's own. Nothing
+            # the learner named is ever part of a command to gdb: the
+            # program runs in gdb's own folder, the learner's.
+            wrapper = os.path.join(work, "start")
+            with open(wrapper, "w", encoding="utf-8") as file:
+                file.write(f'#!/bin/sh\nexec "$@" < {shlex.quote(stdin)}\n')
+            os.chmod(wrapper, 0o700)
             gdb.execute("set startup-with-shell on")
+            gdb.execute("set exec-wrapper " + wrapper)
             gdb.execute("set inferior-tty " + self.output.name)
-            gdb.execute("set cwd " + settings["cwd"])
             gdb.execute("unset environment MEMSTEP_SETTINGS")
             gdb.execute("unset environment LINES")
             gdb.execute("unset environment COLUMNS")
@@ -404,13 +508,29 @@ class Recording:
                     gdb.execute("unset environment " + name)
                 else:
                     gdb.execute(f"set environment {name}={value}")
-            words = " ".join(shlex.quote(word) for word in settings["arguments"])
-            gdb.execute(f"run {words} < {shlex.quote(stdin)}", to_string=True)
+            gdb.execute("run", to_string=True)
             self.program_pid = gdb.selected_inferior().pid
+            limit(self.program_pid, settings)
         elif self.runner == "qemu-user":
             self.start_under_qemu(stdin)
+            limit(self.program_pid, settings)
         else:
             self.start_under_wine(stdin)
+
+    def end_others(self):
+        """Ends every process in the sandbox but gdb, the program and those
+        that hold them: a fork that never stops, at its limit."""
+        kept = {self.program_pid, getattr(self, "emulator", None) and self.emulator.pid}
+        pid = os.getpid()
+        while pid > 0:
+            kept.add(pid)
+            pid = parent_of(pid)
+        for name in os.listdir("/proc"):
+            if name.isdigit() and int(name) not in kept and parent_of(int(name)) != 0:
+                try:
+                    os.kill(int(name), signal.SIGKILL)
+                except OSError:
+                    pass
 
     def environment(self):
         """The program's environment: memstep's, as the learner's was."""
@@ -432,7 +552,7 @@ class Recording:
             ["timeout", "-s", "KILL", str(int(settings["total_seconds"]) + 30), settings["qemu"],
              "-g", os.path.join(work, "gdb.sock"), "-L", settings["sysroot"],
              "-E", "LD_LIBRARY_PATH=/lib", settings["program"], *settings["arguments"]],
-            cwd=settings["cwd"], stdin=open(stdin, "rb"), stdout=self.output.terminal,
+            stdin=open(stdin, "rb"), stdout=self.output.terminal,
             stderr=self.output.terminal, env=self.environment(), start_new_session=True)
         gdb.execute("set sysroot " + settings["sysroot"])
 
@@ -469,8 +589,9 @@ class Recording:
         self.emulator = subprocess.Popen(
             [settings["wine"], settings["gdbserver"], "localhost:0", program,
              *settings["arguments"]],
-            cwd=settings["cwd"], env=environment, stdin=open(stdin, "rb"),
-            stdout=open(self.output.name, "wb"), stderr=open(log, "wb"), start_new_session=True)
+            env=environment, stdin=open(stdin, "rb"), stdout=open(self.output.name, "wb"),
+            stderr=open(log, "wb"), start_new_session=True,
+            preexec_fn=lambda: limit(0, settings))
 
         # gdbserver picks a free port and says which.
         def port():
@@ -508,6 +629,21 @@ class Recording:
 
     def on_exit(self, event):
         self.exit_codes.append(getattr(event, "exit_code", None))
+        if getattr(event, "exit_code", None) is None:
+            try:
+                self.killed_by = self.signal_name(int(gdb.parse_and_eval("$_exitsignal")))
+            except (gdb.error, RuntimeError, ValueError):
+                pass
+
+    def signal_name(self, number):
+        """The name of the target's signal NUMBER: Linux numbers them alike
+        on every row of the table but MIPS."""
+        if self.architecture_name.startswith("mips") and number in MIPS_SIGNALS:
+            return MIPS_SIGNALS[number]
+        try:
+            return signal.Signals(number).name
+        except ValueError:
+            return f"SIG{number}"
 
     def running(self):
         return bool(gdb.selected_inferior().threads())
@@ -531,16 +667,49 @@ class Recording:
                 if fired:
                     raise Stopped(fired) from None
                 raise Stopped("ended") from None
+            self.after_exec()
             raise Failure("gdb", str(error)) from None
         fired = self.watchdog.end_step()
         if fired:
             raise Stopped(fired)
         if not self.running():
             raise Stopped("ended")
+        self.after_exec()
         event = self.stop_event
         if isinstance(event, gdb.SignalEvent) and event.stop_signal != "SIGTRAP":
+            if self.handles(event.stop_signal):
+                # Passed on as gdb resumes the program: its handler runs.
+                return
             self.signal = event.stop_signal
             raise Stopped("signal")
+
+    def after_exec(self):
+        """The program replaced itself (exec): what runs now is another, and
+        the breakpoints set in the first cannot be put back."""
+        now = gdb.current_progspace().filename
+        if now != self.program_file:
+            self.new_program = os.path.basename(now or "?")
+            raise Stopped("exec")
+
+    def handles(self, name):
+        """Whether the program has a handler for the signal NAME, or ignores
+        it, so that it goes on: natively, as its /proc says; elsewhere, for
+        the signals that do not stop the recording (SIGINT among them) only,
+        which the end of the program tells when it ends by one."""
+        if self.settings["system"] != "Linux":
+            return False
+        if self.runner != "native":
+            return name == "SIGINT"
+        number = getattr(signal, name, None)
+        try:
+            with open(f"/proc/{self.program_pid}/status", encoding="ascii") as file:
+                fields = dict(line.split(":", 1) for line in file if ":" in line)
+        except OSError:
+            return False
+        if number is None:
+            return False
+        taken = int(fields.get("SigCgt", "0"), 16) | int(fields.get("SigIgn", "0"), 16)
+        return bool(taken >> (number - 1) & 1)
 
     def after_allocation(self):
         """At the start of an allocation function: lets it return, and takes
@@ -667,6 +836,7 @@ class Recording:
         finally:
             signal.pthread_sigmask(signal.SIG_SETMASK, mask)
         self.start()
+        self.program_file = gdb.current_progspace().filename
         frame = gdb.selected_frame()
         if frame.name() != "main":
             raise Failure("no-main")
@@ -675,7 +845,10 @@ class Recording:
             raise Failure("no-debug-info")
         with open(symtab.fullname(), encoding="utf-8", errors="replace") as file:
             self.source = file.read()
-        self.symtab = symtab
+        # Kept as words: a program that replaces itself takes its symbols along.
+        self.source_name = os.path.basename(symtab.filename)
+        self.compiler = getattr(symtab, "producer", None)
+        self.architecture_name = frame.architecture().name()
         self.architecture = frame.architecture()
         self.pointer_bytes = gdb.lookup_type("char").pointer().sizeof
         endian = gdb.execute("show endian", to_string=True)
@@ -698,6 +871,16 @@ class Recording:
                 Allocation(self, function)
             except (gdb.error, RuntimeError):
                 pass
+        if settings["system"] == "Linux":
+            # A signal that the program sends itself, or that a process it
+            # started sends it, is the program's: passed on as it comes, it
+            # runs the program's handler, is ignored, or ends the program.
+            # SIGINT still stops it, as the watchdog's interrupt.
+            gdb.execute("handle " + " ".join(PASSED_SIGNALS) + " nostop noprint pass",
+                        to_string=True)
+            gdb.execute("handle SIGINT stop print pass", to_string=True)
+            if self.runner == "native":
+                gdb.execute("catch exec", to_string=True)
         # Where main returns to: stepping out of main would run on to the
         # end of the program, with no line of its own to stop at.
         gdb.execute("set backtrace past-main on")
@@ -750,8 +933,14 @@ class Recording:
         """The recording ends before main returned: the program ended (by
         exit, or by a signal), or a limit was reached."""
         line = self.steps[-1]["line"] if self.steps else None
-        if reason == "ended":
+        if reason == "ended" and self.killed_by:
+            # A signal that gdb passes on as it comes ended the program.
+            self.end({"how": "signal", "signal": self.killed_by, "line": line}, at=line)
+        elif reason == "ended":
             self.end({"how": "exit", "status": self.exit_status()})
+        elif reason == "exec":
+            self.kill()
+            self.end({"how": "exec", "program": self.new_program, "line": line}, at=line)
         elif reason == "signal":
             ended = self.signal_end()
             # The state as the program stopped: where it was, what it held.
@@ -763,6 +952,8 @@ class Recording:
         else:
             self.limit = reason
             ended = {"how": "limit", "limit": reason}
+            if reason == "processes":
+                ended["processes"] = MOST_PROCESSES
             self.kill()
             if reason == "steps":
                 self.end(ended, new_step=False)
@@ -817,22 +1008,23 @@ class Recording:
         settings = self.settings
         machine = {
             "row": settings["row"],
-            "architecture": self.architecture.name(),
+            "architecture": self.architecture_name,
             "system": settings["system"],
             "pointer_bytes": self.pointer_bytes,
             "byte_order": self.byte_order,
-            "compiler": getattr(self.symtab, "producer", None),
+            "compiler": self.compiler,
             "runner": self.runner,
         }
         return {
             "format": 2,
             "program": settings["name"],
-            "source_name": os.path.basename(self.symtab.filename),
+            "source_name": self.source_name,
             "source": self.source,
             "machine": machine,
             "made_by": settings["made_by"],
             "arguments": settings["arguments"],
-            "input_given": settings.get("input") is not None,
+            "input_given": settings["input"] is not None or settings["input_fd"] is not None,
+            "sandbox": settings["sandbox"],
             "limits": {key: settings[key]
                        for key in ("steps", "line_seconds", "total_seconds", "depth")},
             "watches": self.watches.usable,

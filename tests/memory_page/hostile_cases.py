@@ -1,0 +1,400 @@
+"""memstep on what a curious student writes: a table of hostile programs
+(hostile/), each recorded in a folder of its own, and held to its exit
+status, its one line on stderr (in English, and in Portuguese where the
+table says), its page or none, and what must never happen: a process left
+running, memstep's own folder left behind, a file changed outside the
+program's folder, more than a gigabyte taken.
+
+  hostile_cases.py MEMSTEP ROW [NAME...]
+
+ROW is the table of machines' row to record for (--machine); the cases that
+depend on the C library or the kernel of Linux run on Linux rows only. Exit 0
+when every case holds; one line per fault on stderr and 1 otherwise.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+MEMSTEP, ROW = sys.argv[1], sys.argv[2]
+ONLY = set(sys.argv[3:])
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROGRAMS = os.path.join(HERE, "hostile")
+WINDOWS = ROW.startswith("win")
+# Each run is marked in its environment, to find whatever it left running.
+MARK = "MEMSTEP_HOSTILE_CASE"
+# The most that memstep and all it starts may take, as their peaks added up.
+MOST_MEMORY = 1 << 30
+
+faults = []
+
+
+def fault(case, text):
+    faults.append(f"{ROW} {case}: {text}")
+
+
+def marked(value):
+    """The processes whose environment holds this run's mark."""
+    found = []
+    needle = f"{MARK}={value}\0".encode()
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as file:
+                if needle in file.read() + b"\0":
+                    with open(f"/proc/{pid}/stat", "rb") as stat:
+                        if stat.read().rsplit(b")", 1)[1].split()[0] != b"Z":
+                            found.append(int(pid))
+        except OSError:
+            continue
+    return found
+
+
+def peak_resident(pid):
+    try:
+        with open(f"/proc/{pid}/status", encoding="utf-8", errors="replace") as file:
+            for line in file:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) * 1024
+    except OSError:
+        pass
+    return 0
+
+
+class Watch(threading.Thread):
+    """The peak resident size of every process of a run, while it runs."""
+
+    def __init__(self, value):
+        super().__init__(daemon=True)
+        self.value, self.peaks, self.done = value, {}, False
+
+    def run(self):
+        while not self.done:
+            for pid in marked(self.value):
+                self.peaks[pid] = max(self.peaks.get(pid, 0), peak_resident(pid))
+            time.sleep(0.05)
+
+
+def listener():
+    """A port on the loopback that a connection would reach."""
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(8)
+    server.settimeout(0.1)
+    return server
+
+
+def snapshot(folder):
+    """Every file under FOLDER with its bytes, to tell what changed."""
+    found = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            try:
+                with open(path, "rb") as file:
+                    found[os.path.relpath(path, folder)] = file.read()
+            except OSError:
+                found[os.path.relpath(path, folder)] = None
+    return found
+
+
+def trace_of(page):
+    with open(page, encoding="utf-8") as file:
+        text = file.read()
+    found = re.search(r'<script type="application/json" id="trace">(.*?)</script>', text, re.S)
+    return json.loads(found.group(1))
+
+
+def output_of(page):
+    return "".join(text for step in trace_of(page)["steps"] for kind, text in step.get("output", [])
+                   if kind == "out")
+
+
+def copy(name, folder, as_name=None):
+    shutil.copy(os.path.join(PROGRAMS, name), os.path.join(folder, as_name or name))
+
+
+# Each case: its name, the program, memstep's arguments before the file (the
+# file is the program's name), a set-up in the folder, the status, what
+# stderr says (English; Portuguese where given), whether a page is written,
+# a check after, and which rows it runs on ("linux", or "all").
+def notes_page(folder):
+    with open(os.path.join(folder, "quoted.html"), "w", encoding="utf-8") as file:
+        file.write('<!DOCTYPE html>\n<meta name="generator" content="memstep">\n<p>my notes</p>\n')
+
+
+def unchanged(name):
+    def check(folder, before):
+        if before.get(name) != snapshot(folder).get(name):
+            return f"{name} was changed"
+        return None
+    return check
+
+
+def output_holds(pattern):
+    def check(folder, before):
+        pages = [name for name in os.listdir(folder) if name.endswith(".html")]
+        shown = output_of(os.path.join(folder, pages[0])) if pages else ""
+        if not re.search(pattern, shown):
+            return f"the page's output is {shown[:200]!r}, not /{pattern}/"
+        return None
+    return check
+
+
+def fenced(folder, before):
+    """What the fence program found: no write above its folder, no home, no
+    port, a few processes; its own folder writable, its source not."""
+    shown = output_of(os.path.join(folder, "fence.html"))
+    # A file above the folder is written, if at all, in the sandbox's own.
+    if os.path.exists(os.path.join(folder, "..", "above.txt")):
+        return "a file was written above the program's folder"
+    wanted = {"home": "unseen", "connect": "refused", "here": "written", "source": "refused"}
+    said = dict(line.split(" ", 1) for line in shown.splitlines() if " " in line)
+    for key, value in wanted.items():
+        if said.get(key) != value:
+            return f"{key}: {said.get(key)!r}, not {value!r} (it printed {shown!r})"
+    return None
+
+
+CASES = [
+    ("a source quoting the generator line", "quoted.c", ["-o", "quoted.c"], None, 2,
+     r"^memstep: quoted\.c is the file to record, so it stays as it is; name the page with -o FILE\n$",
+     r"^memstep: quoted\.c é o arquivo a ser gravado e por isso fica como está", False,
+     unchanged("quoted.c"), "all"),
+    ("a notes page quoting the generator line", "quoted.c", [], notes_page, 2,
+     r"^memstep: quoted\.html is not a page memstep wrote, so it stays as it is",
+     r"^memstep: quoted\.html não é uma página gerada pelo memstep", None,
+     unchanged("quoted.html"), "all"),
+    ("a program that writes its page's name", "named.c", [], None, 6,
+     r"^memstep: the program wrote named\.html as it ran, so it stays as it is and no page was "
+     r"written; name another with -o FILE\n$",
+     r"^memstep: o próprio programa escreveu named\.html durante a execução", None,
+     lambda folder, before: None if open(os.path.join(folder, "named.html"), encoding="utf-8").read()
+     == "<p>the program's own</p>\n" else "named.html is not the program's", "all"),
+    ("400 MiB filled", "fill.c", [], "400", 0,
+     r"^memstep: wrote fill\.html: the program ended with status 0\n$", None, True,
+     output_holds(r"^filled\n$"), "all"),
+    ("a gigabyte within the default limit", "fill.c", [], None, 0,
+     r"^memstep: wrote fill\.html: the program ended with status 1\n$", None, True,
+     output_holds(r"^no block\n$"), "all"),
+    ("40 MB in one write", "flood.c", [], None, 0,
+     r"^memstep: wrote flood\.html: the program ended with status 0\n$", None, True,
+     lambda folder, before: None if trace_of(os.path.join(folder, "flood.html"))["output_cut"]
+     else "the page does not say the output was cut", "all"),
+    ("an open pipe on -i -", "reader.c", ["--time", "3", "-i", "-"], "pipe", 5,
+     r"^memstep: wrote reader\.html: the recording stopped after 3 s \(--time\)\n$",
+     r"^memstep: a página reader\.html foi gerada: a gravação parou depois de 3 s", True,
+     output_holds(r"^read first\n$"), "all"),
+    ("a daemon", "daemon.c", [], None, 0,
+     r"^memstep: wrote daemon\.html: the program ended with status 0\n$", None, True, None, "linux"),
+    ("a fork without end", "forks.c", [], None, 5,
+     r"^memstep: wrote forks\.html: the program started more than 64 processes on line \d+, so "
+     r"the recording stopped there\n$",
+     r"^memstep: a página forks\.html foi gerada: o programa iniciou mais de 64 processos", True,
+     None, "linux"),
+    ("SIGINT to memstep", "slow.c", [], "interrupt", 130,
+     r"^memstep: stopped by SIGINT; wrote slow\.html up to there\n$",
+     r"^memstep: interrompido por SIGINT; a página slow\.html foi gerada até ali\n$", True, None,
+     "all"),
+    ("memstep killed", "slow.c", [], "kill", -9, r"^$", None, False, None, "all"),
+    ("handled and ignored signals", "handled.c", [], None, 0,
+     r"^memstep: wrote handled\.html: the program ended with status 0\n$", None, True,
+     output_holds(r"^handled 2\n$"), "linux"),
+    ("a fatal signal", "fatal.c", [], None, 0,
+     r"^memstep: wrote fatal\.html: the program was ended by the signal SIGUSR1 on line 8\n$",
+     r"^memstep: a página fatal\.html foi gerada: o programa foi encerrado pelo sinal SIGUSR1 "
+     r"na linha 8\n$", True, None, "linux"),
+    ("exec", "replaced.c", [], None, 0,
+     r"^memstep: wrote replaced\.html: the program replaced itself with \w+ \(exec\) on line 9, "
+     r"so the recording stopped there\n$",
+     r"^memstep: a página replaced\.html foi gerada: o programa se substituiu por \w+ \(exec\)",
+     True, None, "native"),
+    ("a program that kills its parent", "parent.c", [], None, 1,
+     r"^memstep: the program ended gdb, which was running it \(SIGKILL\), so nothing was "
+     r"recorded\n$", r"^memstep: o programa encerrou o gdb", False, None, "native"),
+    ("a POSIX exercise", "posix.c", [], None, 0,
+     r"^memstep: wrote posix\.html: the program ended with status 0\n$", None, True,
+     output_holds(r"^child ended by 15\n$"), "linux"),
+    ("writes outside its folder, the home, a port", "fence.c", [], None, 0,
+     r"^memstep: wrote fence\.html: the program ended with status 0\n$", None, True, fenced,
+     "linux"),
+    ("an accented folder", "ação.c", [], "Área de Trabalho/exercícios", 0,
+     r"^memstep: wrote ação\.html: the program ended with status 0\n$", None, True, None, "all"),
+    ("a newline in the folder's name", "fence.c", [], "two\nlines", 0,
+     r"^memstep: wrote fence\.html: the program ended with status 0\n$", None, True, fenced,
+     "linux"),
+]
+
+
+def applies(rows):
+    if rows == "all":
+        return True
+    if rows == "linux":
+        return not WINDOWS
+    return ROW == NATIVE
+
+
+def native_row():
+    machine = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                             check=False).stdout.strip()
+    return machine or "amd64"
+
+
+NATIVE = native_row()
+
+
+def run_case(work, name, program, arguments, setup, status, english, portuguese, page, after,
+             language):
+    case = re.sub(r"\W+", "-", name, flags=re.ASCII).strip("-") + "-" + language
+    top = os.path.join(work, case)
+    home = os.path.join(top, "home")
+    temporary = os.path.join(top, "tmp")
+    folder = os.path.join(top, "folder")
+    for place in (home, temporary, folder):
+        os.makedirs(place)
+    with open(os.path.join(home, ".profile"), "w", encoding="utf-8") as file:
+        file.write("# the learner's own\n")
+    if isinstance(setup, str) and "/" in setup or setup == "two\nlines":
+        folder = os.path.join(folder, setup)
+        os.makedirs(folder)
+    source = "ação.c" if program == "ação.c" else program
+    copy("fence.c" if program == "ação.c" else program, folder, source)
+    if callable(setup):
+        setup(folder)
+    server = listener()
+    environment = {name: value for name, value in os.environ.items()
+                   if name not in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
+    environment.update({"HOME": home, "TMPDIR": temporary, MARK: case,
+                        "LANG": "pt_BR.UTF-8" if language == "pt" else "C"})
+    if "XDG_CACHE_HOME" not in os.environ:
+        environment["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
+    command = [MEMSTEP, "--machine", ROW, *arguments, source]
+    if program == "fence.c":
+        command += ["--", str(server.getsockname()[1])]
+    elif isinstance(setup, str) and setup.isdigit():
+        command += ["--", setup]
+    before = snapshot(folder)
+    outside = snapshot(home)
+    watch = Watch(case)
+    watch.start()
+    errors = open(os.path.join(top, "stderr"), "w+b")
+    process = subprocess.Popen(command, cwd=folder, env=environment,
+                               stdin=subprocess.PIPE if setup == "pipe" else subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=errors)
+    pipe_end = None
+    if setup == "pipe":
+        # A line, and then a pipe that stays open and says nothing more.
+        process.stdin.write(b"first\n")
+        process.stdin.flush()
+        pipe_end = process.stdin
+    if setup in ("interrupt", "kill"):
+        wait_for_first_step(case)
+        process.send_signal(signal.SIGINT if setup == "interrupt" else signal.SIGKILL)
+    try:
+        process.wait(timeout=120 if WINDOWS else 60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        fault(case, "memstep did not end within its time")
+    errors.seek(0)
+    said = errors.read().decode("utf-8", "replace")
+    errors.close()
+    if pipe_end is not None:
+        pipe_end.close()
+    watch.done = True
+    watch.join()
+    expected = portuguese if language == "pt" else english
+    if process.returncode != status:
+        fault(case, f"status {process.returncode}, not {status}: {said.strip()!r}")
+    elif expected and not re.search(expected, filter_notes(said)):
+        fault(case, f"said {said!r}, not /{expected}/")
+    pages = [name for name in os.listdir(folder) if name.endswith(".html")
+             and before.get(name) is None]
+    if page is True and not pages:
+        fault(case, "no page was written")
+    if page is False and pages:
+        fault(case, f"a page was written: {pages}")
+    for name in os.listdir(folder):
+        if name.startswith(".memstep."):
+            fault(case, f"{name} was left in the folder")
+    if after is not None and process.returncode == status:
+        found = after(folder, before)
+        if found:
+            fault(case, found)
+    # What the program or memstep left: processes, its folder, files.
+    deadline = time.monotonic() + 5
+    while marked(case) and time.monotonic() < deadline:
+        time.sleep(0.1)
+    for pid in marked(case):
+        fault(case, f"process {pid} ({name_of(pid)}) is still running")
+        os.kill(pid, signal.SIGKILL)
+    left = os.listdir(temporary)
+    if left and setup != "kill":
+        fault(case, f"left in the temporary folder: {left}")
+    changed = {name for name, data in snapshot(home).items()
+               if outside.get(name) != data and not name.startswith(".cache/")}
+    if changed:
+        fault(case, f"changed in the home: {sorted(changed)}")
+    total = sum(watch.peaks.values())
+    if total > MOST_MEMORY:
+        fault(case, f"took {total >> 20} MiB in all (peaks added up)")
+    try:
+        server.accept()
+        fault(case, "a connection reached the host's loopback")
+    except OSError:
+        pass
+    server.close()
+
+
+def filter_notes(said):
+    """Without the lines every run may say first: the wine prefix made."""
+    return "".join(line for line in said.splitlines(keepends=True)
+                   if "wine" not in line)
+
+
+def wait_for_first_step(case):
+    """Until the program runs: its process, under gdb, has the mark."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        if any(name_of(pid).startswith("slow") for pid in marked(case)):
+            time.sleep(1)
+            return
+        time.sleep(0.05)
+
+
+def name_of(pid):
+    try:
+        with open(f"/proc/{pid}/comm", encoding="utf-8") as file:
+            return file.read().strip()
+    except OSError:
+        return "?"
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="memstep-hostile.")
+    os.chmod(work, 0o755)
+    try:
+        for name, program, arguments, setup, status, english, portuguese, page, after, rows \
+                in CASES:
+            if ONLY and program.split(".")[0] not in ONLY or not applies(rows):
+                continue
+            for language in ("en", "pt") if portuguese else ("en",):
+                run_case(work, name, program, arguments, setup, status, english, portuguese,
+                         page, after, language)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for text in faults:
+        print(text, file=sys.stderr)
+    return 1 if faults else 0
+
+
+sys.exit(main())
