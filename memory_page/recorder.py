@@ -349,7 +349,7 @@ class Watchdog(threading.Thread):
                     self.fired = "interrupted"
                 elif time.monotonic() > self.deadline[0]:
                     self.fired = self.deadline[1]
-                elif recording.settings["sandbox"] and processes() > MOST_PROCESSES:
+                elif len(processes(recording.settings["sandbox"])) > MOST_PROCESSES:
                     self.fired = "processes"
                     recording.end_others()
                 if self.fired is not None:
@@ -373,10 +373,23 @@ class Watchdog(threading.Thread):
                 output.add("in", line)
 
 
-def processes():
-    """How many processes the sandbox's PID namespace holds: its /proc is
-    the namespace's own."""
-    return sum(1 for name in os.listdir("/proc") if name.isdigit())
+def processes(fenced):
+    """The processes of the recording: in a sandbox, all that its PID
+    namespace holds (its /proc is the namespace's own); without, memstep's
+    descendants, the orphans it adopted among them."""
+    if fenced:
+        return [int(name) for name in os.listdir("/proc") if name.isdigit()]
+    found, queue = [], [os.getppid()]
+    while queue:
+        pid = queue.pop()
+        try:
+            for task in os.listdir(f"/proc/{pid}/task"):
+                with open(f"/proc/{pid}/task/{task}/children", encoding="ascii") as file:
+                    queue += [int(word) for word in file.read().split()]
+        except OSError:
+            pass
+        found.append(pid)
+    return found[1:]
 
 
 def entry_point(name):
@@ -518,17 +531,17 @@ class Recording:
             self.start_under_wine(stdin)
 
     def end_others(self):
-        """Ends every process in the sandbox but gdb, the program and those
-        that hold them: a fork that never stops, at its limit."""
+        """Ends every process of the recording but gdb, the program and
+        those that hold them: a fork that never stops, at its limit."""
         kept = {self.program_pid, getattr(self, "emulator", None) and self.emulator.pid}
         pid = os.getpid()
         while pid > 0:
             kept.add(pid)
             pid = parent_of(pid)
-        for name in os.listdir("/proc"):
-            if name.isdigit() and int(name) not in kept and parent_of(int(name)) != 0:
+        for pid in processes(self.settings["sandbox"]):
+            if pid not in kept and parent_of(pid) != 0:
                 try:
-                    os.kill(int(name), signal.SIGKILL)
+                    os.kill(pid, signal.SIGKILL)
                 except OSError:
                     pass
 

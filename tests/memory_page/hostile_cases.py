@@ -194,6 +194,13 @@ CASES = [
      r"^memstep: wrote reader\.html: the recording stopped after 3 s \(--time\)\n$",
      r"^memstep: a página reader\.html foi gerada: a gravação parou depois de 3 s", True,
      output_holds(r"^read first\n$"), "all"),
+    ("no bubblewrap", "daemon.c", [], "no-bwrap", 0,
+     r"^memstep: no sandbox here \(bubblewrap is not installed\): the program runs with your "
+     r"rights over your files, within memstep's limits\nmemstep: wrote daemon\.html: the program "
+     r"ended with status 0\n$",
+     r"^memstep: não há caixa de areia aqui \(o bubblewrap não está instalado\)", True,
+     lambda folder, before: None if trace_of(os.path.join(folder, "daemon.html"))["sandbox"] is False
+     else "the page does not say there was no sandbox", "linux"),
     ("a daemon", "daemon.c", [], None, 0,
      r"^memstep: wrote daemon\.html: the program ended with status 0\n$", None, True, None, "linux"),
     ("a fork without end", "forks.c", [], None, 5,
@@ -275,6 +282,8 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
                    if name not in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
     environment.update({"HOME": home, "TMPDIR": temporary, MARK: case,
                         "LANG": "pt_BR.UTF-8" if language == "pt" else "C"})
+    if setup == "no-bwrap":
+        environment["PATH"] = without_bwrap(top)
     if "XDG_CACHE_HOME" not in os.environ:
         environment["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
     command = [MEMSTEP, "--machine", ROW, *arguments, source]
@@ -353,6 +362,19 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
     except OSError:
         pass
     server.close()
+
+
+def without_bwrap(top):
+    """A PATH with every command of this one but bubblewrap's."""
+    tools = os.path.join(top, "tools")
+    os.mkdir(tools)
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        if not os.path.isdir(folder):
+            continue
+        for name in os.listdir(folder):
+            if name != "bwrap" and not os.path.lexists(os.path.join(tools, name)):
+                os.symlink(os.path.join(folder, name), os.path.join(tools, name))
+    return tools
 
 
 def filter_notes(said):
