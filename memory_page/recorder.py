@@ -981,6 +981,10 @@ class Recording:
         if new_step:
             self.steps.append({"line": None, "at": at} if at is not None else {"line": None})
         output = self.output.since_last()
+        # What qemu says of itself as gdb kills the program is not the program's.
+        output = [[kind, re.sub(r"qemu-\S+: QEMU: Terminated via GDBstub\r?\n", "", text)]
+                  for kind, text in output]
+        output = [[kind, text] for kind, text in output if text]
         if output:
             last = self.steps[-1].setdefault("output", [])
             for kind, text in output:

@@ -35,6 +35,13 @@ if(ACTION STREQUAL "start")
   run("${WINE}" wineboot --init)
 elseif(ACTION STREQUAL "stop")
   run("${WINESERVER}" -k)
+  # wine's services (services.exe, winedevice.exe, explorer.exe ...) may
+  # outlive their server: every process still working in the prefix ends.
+  execute_process(COMMAND sh -c "for p in /proc/[0-9]*; do
+                                   if { tr '\\0' '\\n' <\"$p/environ\"; } 2>/dev/null | grep -qxF \"WINEPREFIX=$1\"; then
+                                     kill -KILL \"\${p#/proc/}\" 2>/dev/null
+                                   fi
+                                 done" sh "${PREFIX}")
 else()
   message(FATAL_ERROR "usage: cmake -DACTION=start|stop -DWINESERVER=... -DPREFIX=... [-DWINE=...] -P wine.cmake")
 endif()

@@ -126,7 +126,8 @@ def copy(name, folder, as_name=None):
 # Each case: its name, the program, memstep's arguments before the file (the
 # file is the program's name), a set-up in the folder, the status, what
 # stderr says (English; Portuguese where given), whether a page is written,
-# a check after, and which rows it runs on ("linux", or "all").
+# a check after, and which rows it runs on ("all", "linux", "native", or
+# "unemulated": natively and under wine).
 def notes_page(folder):
     with open(os.path.join(folder, "quoted.html"), "w", encoding="utf-8") as file:
         file.write('<!DOCTYPE html>\n<meta name="generator" content="memstep">\n<p>my notes</p>\n')
@@ -182,10 +183,10 @@ CASES = [
      == "<p>the program's own</p>\n" else "named.html is not the program's", "all"),
     ("400 MiB filled", "fill.c", [], "400", 0,
      r"^memstep: wrote fill\.html: the program ended with status 0\n$", None, True,
-     output_holds(r"^filled\n$"), "all"),
+     output_holds(r"^filled\n$"), "unemulated"),
     ("a gigabyte within the default limit", "fill.c", [], None, 0,
      r"^memstep: wrote fill\.html: the program ended with status 1\n$", None, True,
-     output_holds(r"^no block\n$"), "all"),
+     output_holds(r"^no block\n$"), "unemulated"),
     ("40 MB in one write", "flood.c", [], None, 0,
      r"^memstep: wrote flood\.html: the program ended with status 0\n$", None, True,
      lambda folder, before: None if trace_of(os.path.join(folder, "flood.html"))["output_cut"]
@@ -247,6 +248,9 @@ def applies(rows):
         return True
     if rows == "linux":
         return not WINDOWS
+    if rows == "unemulated":
+        # Under qemu-user the limit on memory holds the emulator's own too.
+        return WINDOWS or ROW == NATIVE
     return ROW == NATIVE
 
 
@@ -387,7 +391,8 @@ def wait_for_first_step(case):
     """Until the program runs: its process, under gdb, has the mark."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
-        if any(name_of(pid).startswith("slow") for pid in marked(case)):
+        # The program, or the emulator that runs it.
+        if any(name_of(pid).startswith(("slow", "qemu-")) for pid in marked(case)):
             time.sleep(1)
             return
         time.sleep(0.05)
