@@ -5,7 +5,7 @@
 # functions with its variables, the static storage, the heap blocks the
 # program allocated, the string literals its pointers point at, and what it
 # has written and read so far. When the program ends (by itself, or at a
-# limit), the page is written (page.py) and the result, for memstep.
+# limit), the trace and the result are written, for memstep to make the page.
 #
 # It is gdb's own Python, run by gdb 13 or later. memstep runs it and writes
 # its settings to a JSON file named by MEMSTEP_SETTINGS: the program, where
@@ -39,7 +39,6 @@ import gdb
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import memory  # noqa: E402  (beside this file, found through sys.path)
-import page  # noqa: E402
 
 # Each machine's registers for an allocation's first two arguments, and for
 # its result, by gdb's name of the architecture (and the system, where the
@@ -1104,7 +1103,10 @@ def main():
         return
     finally:
         recording.close()
-    page.write_page(trace, settings["page"])
+    # memstep makes the page of it, outside the sandbox: a program that
+    # wrote over this file could change what the page says, never what runs.
+    with open(settings["trace"], "w", encoding="utf-8") as file:
+        json.dump(trace, file, ensure_ascii=False)
     write_result(settings, {"ended": trace["ended"], "steps": len(trace["steps"]),
                             "limit": recording.limit})
 

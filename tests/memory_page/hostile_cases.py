@@ -133,10 +133,12 @@ def notes_page(folder):
         file.write('<!DOCTYPE html>\n<meta name="generator" content="memstep">\n<p>my notes</p>\n')
 
 
-def unchanged(name):
+def unchanged(name, text=None):
+    """NAME as it was before the run, or as the program wrote it (TEXT)."""
     def check(folder, before):
-        if before.get(name) != snapshot(folder).get(name):
-            return f"{name} was changed"
+        wanted = before.get(name) if text is None else text.encode("utf-8")
+        if wanted != snapshot(folder).get(name):
+            return f"{name} is not as it was, or as the program wrote it"
         return None
     return check
 
@@ -168,7 +170,8 @@ def fenced(folder, before):
 
 CASES = [
     ("a source quoting the generator line", "quoted.c", ["-o", "quoted.c"], None, 2,
-     r"^memstep: quoted\.c is the file to record, so it stays as it is; name the page with -o FILE\n$",
+     r"^memstep: quoted\.c is the file to record, so it stays as it is; name the page with "
+     r"-o FILE\n$",
      r"^memstep: quoted\.c é o arquivo a ser gravado e por isso fica como está", False,
      unchanged("quoted.c"), "all"),
     ("a notes page quoting the generator line", "quoted.c", [], notes_page, 2,
@@ -179,8 +182,7 @@ CASES = [
      r"^memstep: the program wrote named\.html as it ran, so it stays as it is and no page was "
      r"written; name another with -o FILE\n$",
      r"^memstep: o próprio programa escreveu named\.html durante a execução", None,
-     lambda folder, before: None if open(os.path.join(folder, "named.html"), encoding="utf-8").read()
-     == "<p>the program's own</p>\n" else "named.html is not the program's", "all"),
+     unchanged("named.html", "<p>the program's own</p>\n"), "all"),
     ("400 MiB filled", "fill.c", [], "400", 0,
      r"^memstep: wrote fill\.html: the program ended with status 0\n$", None, True,
      output_holds(r"^filled\n$"), "unemulated"),
@@ -200,10 +202,11 @@ CASES = [
      r"rights over your files, within memstep's limits\nmemstep: wrote daemon\.html: the program "
      r"ended with status 0\n$",
      r"^memstep: não há caixa de areia aqui \(o bubblewrap não está instalado\)", True,
-     lambda folder, before: None if trace_of(os.path.join(folder, "daemon.html"))["sandbox"] is False
-     else "the page does not say there was no sandbox", "linux"),
+     lambda folder, before: None if trace_of(os.path.join(folder, "daemon.html"))["sandbox"]
+     is False else "the page does not say there was no sandbox", "linux"),
     ("a daemon", "daemon.c", [], None, 0,
-     r"^memstep: wrote daemon\.html: the program ended with status 0\n$", None, True, None, "linux"),
+     r"^memstep: wrote daemon\.html: the program ended with status 0\n$", None, True, None,
+     "linux"),
     ("a fork without end", "forks.c", [], None, 5,
      r"^memstep: wrote forks\.html: the program started more than 64 processes on line \d+, so "
      r"the recording stopped there\n$",
@@ -278,7 +281,7 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
         folder = os.path.join(folder, setup)
         os.makedirs(folder)
     source = "ação.c" if program == "ação.c" else program
-    copy("fence.c" if program == "ação.c" else program, folder, source)
+    copy("quoted.c" if program == "ação.c" else program, folder, source)
     if callable(setup):
         setup(folder)
     server = listener()

@@ -18,7 +18,7 @@ endfunction()
 
 find_program(LINTIAN lintian)
 run(${LINTIAN} --fail-on error,warning --no-override "${PACKAGE}")
-foreach(field IN ITEMS Package:memstep Architecture:all "Depends:gdb (>= 13), python3" Recommends:g++)
+foreach(field IN ITEMS Package:memstep Architecture:all "Depends:gdb (>= 13), python3" "Recommends:g++, bubblewrap")
   string(REPLACE ":" ";" field "${field}")
   list(GET field 0 name)
   list(GET field 1 wanted)
