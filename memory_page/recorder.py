@@ -39,6 +39,7 @@ import gdb
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import memory  # noqa: E402  (beside this file, found through sys.path)
+import sandbox  # noqa: E402
 
 # Each machine's registers for an allocation's first two arguments, and for
 # its result, by gdb's name of the architecture (and the system, where the
@@ -378,17 +379,7 @@ def processes(fenced):
     descendants, the orphans it adopted among them."""
     if fenced:
         return [int(name) for name in os.listdir("/proc") if name.isdigit()]
-    found, queue = [], [os.getppid()]
-    while queue:
-        pid = queue.pop()
-        try:
-            for task in os.listdir(f"/proc/{pid}/task"):
-                with open(f"/proc/{pid}/task/{task}/children", encoding="ascii") as file:
-                    queue += [int(word) for word in file.read().split()]
-        except OSError:
-            pass
-        found.append(pid)
-    return found[1:]
+    return sandbox.descendants(os.getppid())
 
 
 def entry_point(name):
@@ -865,7 +856,7 @@ class Recording:
         self.pointer_bytes = gdb.lookup_type("char").pointer().sizeof
         endian = gdb.execute("show endian", to_string=True)
         self.byte_order = "big" if "big endian" in endian else "little"
-        name = self.architecture.name()
+        name = self.architecture_name
         for pattern, system, arguments, result in REGISTERS:
             if re.match(pattern, name) and system in (None, settings["system"]):
                 self.arguments, self.result_register = arguments, result

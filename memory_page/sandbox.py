@@ -53,17 +53,22 @@ def children(pid):
     return found
 
 
+def descendants(pid):
+    """Every process below PID, as /proc tells them now."""
+    found, queue = [], children(pid)
+    while queue:
+        child = queue.pop()
+        found.append(child)
+        queue += children(child)
+    return found
+
+
 def end_descendants():
     """Kills every process memstep started, and theirs, until none is left:
     a process forked while the others were being killed is found on the
     next round."""
-    own = os.getpid()
     for _ in range(100):
-        found, queue = [], children(own)
-        while queue:
-            pid = queue.pop()
-            found.append(pid)
-            queue += children(pid)
+        found = descendants(os.getpid())
         if not found:
             return
         for pid in found:

@@ -246,6 +246,10 @@ CASES = [
 ]
 
 
+# The set-ups that name the folder the program is recorded in.
+FOLDERS = ("Área de Trabalho/exercícios", "two\nlines")
+
+
 def applies(rows):
     if rows == "all":
         return True
@@ -277,11 +281,10 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
         os.makedirs(place)
     with open(os.path.join(home, ".profile"), "w", encoding="utf-8") as file:
         file.write("# the learner's own\n")
-    if isinstance(setup, str) and "/" in setup or setup == "two\nlines":
+    if setup in FOLDERS:
         folder = os.path.join(folder, setup)
         os.makedirs(folder)
-    source = "ação.c" if program == "ação.c" else program
-    copy("quoted.c" if program == "ação.c" else program, folder, source)
+    copy("quoted.c" if program == "ação.c" else program, folder, program)
     if callable(setup):
         setup(folder)
     server = listener()
@@ -293,7 +296,7 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
         environment["PATH"] = without_bwrap(top)
     if "XDG_CACHE_HOME" not in os.environ:
         environment["XDG_CACHE_HOME"] = os.path.join(home, ".cache")
-    command = [MEMSTEP, "--machine", ROW, *arguments, source]
+    command = [MEMSTEP, "--machine", ROW, *arguments, program]
     if program == "fence.c":
         command += ["--", str(server.getsockname()[1])]
     elif isinstance(setup, str) and setup.isdigit():
