@@ -691,6 +691,13 @@ class Recording:
         the breakpoints set in the first cannot be put back."""
         now = gdb.current_progspace().filename
         if now != self.program_file:
+            # By the name the program gave it (sh), not the file it resolves
+            # to (dash).
+            try:
+                with open(f"/proc/{self.program_pid}/cmdline", "rb") as file:
+                    now = os.fsdecode(file.read().split(b"\0")[0]) or now
+            except OSError:
+                pass
             self.new_program = os.path.basename(now or "?")
             raise Stopped("exec")
 

@@ -225,9 +225,9 @@ CASES = [
      r"^memstep: a página fatal\.html foi gerada: o programa foi encerrado pelo sinal SIGUSR1 "
      r"na linha 8\n$", True, None, "linux"),
     ("exec", "replaced.c", [], None, 0,
-     r"^memstep: wrote replaced\.html: the program replaced itself with \w+ \(exec\) on line 9, "
+     r"^memstep: wrote replaced\.html: the program replaced itself with sh \(exec\) on line 9, "
      r"so the recording stopped there\n$",
-     r"^memstep: a página replaced\.html foi gerada: o programa se substituiu por \w+ \(exec\)",
+     r"^memstep: a página replaced\.html foi gerada: o programa se substituiu por sh \(exec\)",
      True, None, "native"),
     ("a program that kills its parent", "parent.c", [], None, 1,
      r"^memstep: the program ended gdb, which was running it \(SIGKILL\), so nothing was "
