@@ -290,7 +290,10 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
     server = listener()
     environment = {name: value for name, value in os.environ.items()
                    if name not in ("LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE")}
-    environment.update({"HOME": home, "TMPDIR": temporary, MARK: case,
+    # The mark is this run's alone: another run of the table may be working
+    # beside it, as another user.
+    mark = f"{os.getpid()}-{case}"
+    environment.update({"HOME": home, "TMPDIR": temporary, MARK: mark,
                         "LANG": "pt_BR.UTF-8" if language == "pt" else "C"})
     if setup == "no-bwrap":
         environment["PATH"] = without_bwrap(top)
@@ -303,7 +306,7 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
         command += ["--", setup]
     before = snapshot(folder)
     outside = snapshot(home)
-    watch = Watch(case)
+    watch = Watch(mark)
     watch.start()
     errors = open(os.path.join(top, "stderr"), "w+b")
     process = subprocess.Popen(command, cwd=folder, env=environment,
@@ -316,7 +319,7 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
         process.stdin.flush()
         pipe_end = process.stdin
     if setup in ("interrupt", "kill"):
-        wait_for_first_step(case)
+        wait_for_first_step(mark)
         process.send_signal(signal.SIGINT if setup == "interrupt" else signal.SIGKILL)
     try:
         process.wait(timeout=120 if WINDOWS else 60)
@@ -351,9 +354,9 @@ def run_case(work, name, program, arguments, setup, status, english, portuguese,
             fault(case, found)
     # What the program or memstep left: processes, its folder, files.
     deadline = time.monotonic() + 5
-    while marked(case) and time.monotonic() < deadline:
+    while marked(mark) and time.monotonic() < deadline:
         time.sleep(0.1)
-    for pid in marked(case):
+    for pid in marked(mark):
         fault(case, f"process {pid} ({name_of(pid)}) is still running")
         os.kill(pid, signal.SIGKILL)
     left = os.listdir(temporary)
@@ -393,12 +396,12 @@ def filter_notes(said):
                    if "wine" not in line)
 
 
-def wait_for_first_step(case):
+def wait_for_first_step(mark):
     """Until the program runs: its process, under gdb, has the mark."""
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         # The program, or the emulator that runs it.
-        if any(name_of(pid).startswith(("slow", "qemu-")) for pid in marked(case)):
+        if any(name_of(pid).startswith(("slow", "qemu-")) for pid in marked(mark)):
             time.sleep(1)
             return
         time.sleep(0.05)
