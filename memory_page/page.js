@@ -159,6 +159,8 @@ const TEXT = {
       `On line ${line}, the program had started more than ${n} processes, so the recording stopped there: ` +
       "a fork in a loop that does not end does that.",
     limit_interrupted: (line) => `The recording was stopped here, on line ${line}, by whoever ran memstep.`,
+    limit_memory: (line, n) =>
+      `On line ${line}, the program used more than ${n} MiB of memory, so the recording stopped there (memstep --memory).`,
     ended_exec: (line, program) =>
       `On line ${line}, the program replaced itself with ${program} (exec): the recording ends there, ` +
       "since what runs now is another program.",
@@ -341,6 +343,8 @@ const TEXT = {
       `Na linha ${line}, o programa já tinha iniciado mais de ${n} processos, então a gravação parou ali: ` +
       "isso acontece com um fork num laço que não termina.",
     limit_interrupted: (line) => `A gravação foi interrompida aqui, na linha ${line}, por quem executou o memstep.`,
+    limit_memory: (line, n) =>
+      `Na linha ${line}, o programa usou mais de ${n} MiB de memória, então a gravação parou ali (memstep --memory).`,
     ended_exec: (line, program) =>
       `Na linha ${line}, o programa se substituiu por ${program} (exec): a gravação termina ali, ` +
       "porque o que está em execução agora é outro programa.",
@@ -1863,6 +1867,8 @@ function endSentence() {
           return said.limit_processes(line, ended.processes);
         case "interrupted":
           return said.limit_interrupted(line);
+        case "memory":
+          return said.limit_memory(line, ended.memory);
         default:
           return said.limit_total(trace.limits.total_seconds);
       }

@@ -352,6 +352,9 @@ class Watchdog(threading.Thread):
                 elif len(processes(recording.settings["sandbox"])) > MOST_PROCESSES:
                     self.fired = "processes"
                     recording.end_others()
+                elif recording.runner == "qemu-user" and \
+                        resident(recording.program_pid) > recording.settings["memory"] << 20:
+                    self.fired = "memory"
                 if self.fired is not None:
                     recording.interrupt()
 
@@ -371,6 +374,18 @@ class Watchdog(threading.Thread):
             line = given.feed()
             if line:
                 output.add("in", line)
+
+
+def resident(pid):
+    """The bytes of memory the process PID has in use."""
+    try:
+        with open(f"/proc/{pid}/status", encoding="utf-8", errors="replace") as file:
+            for line in file:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) << 10
+    except (OSError, ValueError, IndexError):
+        pass
+    return 0
 
 
 def processes(fenced):
@@ -395,12 +410,16 @@ def entry_point(name):
 def limit(pid, settings):
     """The program's limits, set at its main (PID 0: this process, for the
     children it is about to start): the memory it may allocate, the size of
-    a file it writes, no core file. gdb's own stay as they were."""
+    a file it writes, no core file. gdb's own stay as they were. Under
+    qemu-user the memory is watched instead (Watchdog): a limit on the data
+    of qemu's process holds qemu's own too, which then hangs where it fails
+    to allocate."""
     if pid is None:
         return
-    memory_bytes = settings["memory"] << 20
-    for kind, most in ((resource.RLIMIT_DATA, memory_bytes), (resource.RLIMIT_FSIZE, MOST_FILE),
-                       (resource.RLIMIT_CORE, 0)):
+    limits = [(resource.RLIMIT_FSIZE, MOST_FILE), (resource.RLIMIT_CORE, 0)]
+    if settings["runner"] != "qemu-user":
+        limits.append((resource.RLIMIT_DATA, settings["memory"] << 20))
+    for kind, most in limits:
         try:
             resource.prlimit(pid, kind, (most, most))
         except (OSError, ValueError):
@@ -964,6 +983,8 @@ class Recording:
             ended = {"how": "limit", "limit": reason}
             if reason == "processes":
                 ended["processes"] = MOST_PROCESSES
+            elif reason == "memory":
+                ended["memory"] = self.settings["memory"]
             self.kill()
             if reason == "steps":
                 self.end(ended, new_step=False)

@@ -126,8 +126,8 @@ def copy(name, folder, as_name=None):
 # Each case: its name, the program, memstep's arguments before the file (the
 # file is the program's name), a set-up in the folder, the status, what
 # stderr says (English; Portuguese where given), whether a page is written,
-# a check after, and which rows it runs on ("all", "linux", "native", or
-# "unemulated": natively and under wine).
+# a check after, and which rows it runs on ("all", "linux", "native",
+# "unemulated": natively and under wine, or "emulated": under qemu-user).
 def notes_page(folder):
     with open(os.path.join(folder, "quoted.html"), "w", encoding="utf-8") as file:
         file.write('<!DOCTYPE html>\n<meta name="generator" content="memstep">\n<p>my notes</p>\n')
@@ -185,10 +185,15 @@ CASES = [
      unchanged("named.html", "<p>the program's own</p>\n"), "all"),
     ("400 MiB filled", "fill.c", [], "400", 0,
      r"^memstep: wrote fill\.html: the program ended with status 0\n$", None, True,
-     output_holds(r"^filled\n$"), "unemulated"),
+     output_holds(r"^filled\n$"), "all"),
     ("a gigabyte within the default limit", "fill.c", [], None, 0,
      r"^memstep: wrote fill\.html: the program ended with status 1\n$", None, True,
      output_holds(r"^no block\n$"), "unemulated"),
+    ("a gigabyte under qemu-user", "fill.c", [], None, 5,
+     r"^memstep: wrote fill\.html: the program used more than 512 MiB of memory on line \d+, so "
+     r"the recording stopped there \(--memory\)\n$",
+     r"^memstep: a página fill\.html foi gerada: o programa usou mais de 512 MiB de memória",
+     True, None, "emulated"),
     ("40 MB in one write", "flood.c", [], None, 0,
      r"^memstep: wrote flood\.html: the program ended with status 0\n$", None, True,
      lambda folder, before: None if trace_of(os.path.join(folder, "flood.html"))["output_cut"]
@@ -255,9 +260,10 @@ def applies(rows):
         return True
     if rows == "linux":
         return not WINDOWS
-    if rows == "unemulated":
-        # Under qemu-user the limit on memory holds the emulator's own too.
-        return WINDOWS or ROW == NATIVE
+    if rows in ("unemulated", "emulated"):
+        # Natively and under wine, an allocation over the limit fails; under
+        # qemu-user the recording stops as the program's memory passes it.
+        return (WINDOWS or ROW == NATIVE) == (rows == "unemulated")
     return ROW == NATIVE
 
 
