@@ -134,10 +134,14 @@ def notes_page(folder):
 
 
 def unchanged(name, text=None):
-    """NAME as it was before the run, or as the program wrote it (TEXT)."""
+    """NAME as it was before the run, or as the program wrote it (TEXT, its
+    lines ended as on Windows too)."""
     def check(folder, before):
-        wanted = before.get(name) if text is None else text.encode("utf-8")
-        if wanted != snapshot(folder).get(name):
+        found = snapshot(folder).get(name)
+        wanted = before.get(name)
+        if text is not None:
+            wanted, found = text.encode("utf-8"), found and found.replace(b"\r\n", b"\n")
+        if wanted != found:
             return f"{name} is not as it was, or as the program wrote it"
         return None
     return check
