@@ -164,6 +164,9 @@ const TEXT = {
     ended_exec: (line, program) =>
       `On line ${line}, the program replaced itself with ${program} (exec): the recording ends there, ` +
       "since what runs now is another program.",
+    ended_lost: (line) =>
+      `After line ${line}, gdb lost sight of the program, so the recording ends there: ` +
+      "under qemu-user, a program that replaces itself with another (exec) does that.",
     no_sandbox: "This run was recorded without a sandbox: the program could use all of the files of whoever ran it.",
     output: "Output so far",
     output_empty: "Nothing written yet.",
@@ -348,6 +351,9 @@ const TEXT = {
     ended_exec: (line, program) =>
       `Na linha ${line}, o programa se substituiu por ${program} (exec): a gravação termina ali, ` +
       "porque o que está em execução agora é outro programa.",
+    ended_lost: (line) =>
+      `Depois da linha ${line}, o gdb perdeu o programa de vista, então a gravação termina ali: ` +
+      "no qemu-user, isso acontece com um programa que se substitui por outro (exec).",
     no_sandbox: "Esta execução foi gravada sem caixa de areia: o programa podia usar todos os arquivos de quem o executou.",
     output: "Saída até agora",
     output_empty: "Nada foi escrito ainda.",
@@ -1857,6 +1863,8 @@ function endSentence() {
         (said.meanings[ended.exception] || said.meanings.other) + at, line);
     case "exec":
       return said.ended_exec(line, ended.program);
+    case "lost":
+      return said.ended_lost(line);
     case "limit":
       switch (ended.limit) {
         case "steps":

@@ -720,6 +720,17 @@ class Recording:
             self.new_program = os.path.basename(now or "?")
             raise Stopped("exec")
 
+    def replaced_by(self):
+        """The name of the program that the emulated one became, if it is
+        still there to be seen, or None."""
+        try:
+            if os.path.basename(os.readlink(f"/proc/{self.program_pid}/exe")).startswith("qemu-"):
+                return None
+            with open(f"/proc/{self.program_pid}/cmdline", "rb") as file:
+                return os.path.basename(os.fsdecode(file.read().split(b"\0")[0])) or None
+        except (OSError, TypeError):
+            return None
+
     def handles(self, name):
         """Whether the program has a handler for the signal NAME, or ignores
         it, so that it goes on: natively, as its /proc says; elsewhere, for
@@ -953,7 +964,19 @@ class Recording:
             if stopped.args[0] != "ended":
                 self.stopped(stopped.args[0])
                 return
-        self.end({"how": "exit", "status": self.exit_status()}, new_step=False)
+        self.end(self.exit_end(self.steps[-1]["line"]), new_step=False)
+
+    def exit_end(self, line):
+        """How a program that ended by itself ended. qemu-user hands an exec
+        to the system, and gdb's connection ends with no status: the process
+        runs on as another program, or has already ended as one."""
+        status = self.exit_status()
+        if status is not None or self.runner != "qemu-user":
+            return {"how": "exit", "status": status}
+        self.new_program = self.replaced_by()
+        if self.new_program:
+            return {"how": "exec", "program": self.new_program, "line": line}
+        return {"how": "lost", "line": line}
 
     def exit_status(self):
         return self.exit_codes[-1] if self.exit_codes else None
@@ -966,7 +989,8 @@ class Recording:
             # A signal that gdb passes on as it comes ended the program.
             self.end({"how": "signal", "signal": self.killed_by, "line": line}, at=line)
         elif reason == "ended":
-            self.end({"how": "exit", "status": self.exit_status()})
+            ended = self.exit_end(line)
+            self.end(ended, at=line if ended["how"] != "exit" else None)
         elif reason == "exec":
             self.kill()
             self.end({"how": "exec", "program": self.new_program, "line": line}, at=line)

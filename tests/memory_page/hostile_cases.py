@@ -237,7 +237,7 @@ CASES = [
      r"^memstep: wrote replaced\.html: the program replaced itself with sh \(exec\) on line 9, "
      r"so the recording stopped there\n$",
      r"^memstep: a página replaced\.html foi gerada: o programa se substituiu por sh \(exec\)",
-     True, None, "native"),
+     True, None, "linux"),
     ("a program that kills its parent", "parent.c", [], None, 1,
      r"^memstep: the program ended gdb, which was running it \(SIGKILL\), so nothing was "
      r"recorded\n$", r"^memstep: o programa encerrou o gdb", False, None, "native"),
