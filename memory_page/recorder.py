@@ -1062,6 +1062,13 @@ class Recording:
                 gdb.execute("kill", to_string=True)
         except gdb.error:
             pass
+        if self.runner == "qemu-user":
+            # qemu writes its word on the kill in pieces after gdb's kill has
+            # returned: read only once it has gone, it is dropped whole.
+            try:
+                self.emulator.wait(timeout=2)
+            except (AttributeError, subprocess.TimeoutExpired):
+                pass
 
     def trace(self):
         settings = self.settings
