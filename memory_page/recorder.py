@@ -436,8 +436,10 @@ def parent_of(pid):
 
 class Allocation(gdb.Breakpoint):
     """A breakpoint on the first instruction of one of the C library's
-    allocation functions. free is taken note of at once; the others stop the
-    program, so that the recorder can read the address they return."""
+    allocation functions. None of them stops the program: free is taken note
+    of at once, the others at their return (Returned), so that gdb's own
+    step over a library's call that allocates (printf's buffer) goes on, and
+    no frame inside the C library is ever unwound beyond its first."""
 
     def __init__(self, recording, name):
         super().__init__(f"*{entry_point(name):#x}", internal=True)
@@ -447,9 +449,12 @@ class Allocation(gdb.Breakpoint):
     def stop(self):
         recording = self.recording
         frame = gdb.selected_frame()
+        caller = frame.older()
+        if caller is None:
+            return False
+        back = caller.pc()
         # One allocation function calling another (realloc calling malloc)
         # is one allocation.
-        caller = frame.older()
         chain = []
         while caller is not None and len(chain) < 64:
             name = caller.name() or ""
@@ -469,8 +474,31 @@ class Allocation(gdb.Breakpoint):
         for name in chain:
             if NEW_NAMES.match(name):
                 by = "new[]" if "[]" in name or name.startswith("_Zna") else "new"
-        recording.allocating = (self.function, first, second, owner, by)
-        return True
+        if back not in recording.returns:
+            recording.returns[back] = Returned(recording, back)
+        stack = int(gdb.parse_and_eval("$sp"))
+        recording.allocating.append((stack, self.function, first, second, owner, by))
+        return False
+
+
+class Returned(gdb.Breakpoint):
+    """Where an allocation function returns to: the block it made is taken
+    note of, and the program goes on."""
+
+    def __init__(self, recording, address):
+        super().__init__(f"*{address:#x}", internal=True)
+        self.recording = recording
+
+    def stop(self):
+        recording = self.recording
+        # The same place reached by another call than the one pending, or
+        # before it returns (a recursion), is passed by.
+        if not recording.allocating or \
+                int(gdb.parse_and_eval("$sp")) < recording.allocating[-1][0]:
+            return False
+        _, function, first, second, owner, by = recording.allocating.pop()
+        recording.allocated(function, first, second, owner, by)
+        return False
 
 
 class Recording:
@@ -481,7 +509,9 @@ class Recording:
         self.input = None
         self.exit_codes = []
         self.stop_event = None
-        self.allocating = None
+        # The allocations under way, innermost last, and where each returns to.
+        self.allocating = []
+        self.returns = {}
         self.went_deeper = False
         self.ended = None
         self.limit = None
@@ -589,6 +619,36 @@ class Recording:
         self.wait_for(connected)
         gdb.execute("continue", to_string=True)
         self.program_pid = self.qemu_pid()
+        if len(gdb.objfiles()) == 1:
+            self.load_libraries()
+
+    def load_libraries(self):
+        """gdb finds no shared library in some emulated programs (i386's):
+        the C library's functions are then found where qemu mapped its
+        files. qemu keeps the program's addresses at a shift from its own,
+        told by where it mapped the dynamic loader and where the program
+        was told it is (AT_BASE)."""
+        sysroot = os.path.join(self.settings["sysroot"], "")
+        try:
+            said = gdb.execute("info auxv", to_string=True)
+            loader = int(re.search(r"^\S+\s+AT_BASE\s.*\s(0x[0-9a-f]+)$", said, re.M).group(1), 16)
+            with open(f"/proc/{self.program_pid}/maps", encoding="utf-8",
+                      errors="replace") as file:
+                fields = [line.split(None, 5) for line in file]
+        except (gdb.error, AttributeError, OSError):
+            return
+        files = [(int(field[0].split("-")[0], 16), field[5].strip()) for field in fields
+                 if len(field) == 6 and field[2] == "00000000" and field[5].startswith(sysroot)]
+        shifts = [start - loader for start, path in files
+                  if os.path.basename(path).startswith("ld")]
+        if not shifts:
+            return
+        for start, path in files:
+            try:
+                gdb.execute(f"add-symbol-file {shlex.quote(path)} -o {start - shifts[0]:#x}",
+                            to_string=True)
+            except gdb.error:
+                pass
 
     def qemu_pid(self):
         # timeout's child is qemu itself.
@@ -751,12 +811,8 @@ class Recording:
         taken = int(fields.get("SigCgt", "0"), 16) | int(fields.get("SigIgn", "0"), 16)
         return bool(taken >> (number - 1) & 1)
 
-    def after_allocation(self):
-        """At the start of an allocation function: lets it return, and takes
-        note of the block."""
-        function, first, second, owner, by = self.allocating
-        self.allocating = None
-        self.resume("finish")
+    def allocated(self, function, first, second, owner, by):
+        """An allocation function has returned: its block."""
         mask = (1 << (8 * self.pointer_bytes)) - 1
         address = int(gdb.parse_and_eval(self.result_register)) & mask
         if address == 0:
@@ -818,9 +874,7 @@ class Recording:
         while True:
             self.resume(command)
             event = self.stop_event
-            if self.allocating is not None:
-                self.after_allocation()
-            elif isinstance(event, gdb.BreakpointEvent):
+            if isinstance(event, gdb.BreakpointEvent):
                 self.watched_stores(event)
             frame = gdb.newest_frame()
             drawn = self.drawn_frame()
