@@ -501,6 +501,35 @@ class Returned(gdb.Breakpoint):
         return False
 
 
+class Lines:
+    """A breakpoint on the first instruction of each line of the program's
+    own source, past each function's prologue, as gdb's step stops there.
+    They stay in the program between stops: under qemu each would otherwise
+    be put back at every resume."""
+
+    def __init__(self, symtab):
+        gdb.execute("set breakpoint always-inserted on")
+        starts = set()
+        places = set()
+        for entry in symtab.linetable():
+            if entry.line <= 0:
+                continue
+            block = gdb.block_for_pc(entry.pc)
+            while block is not None and block.function is None:
+                block = block.superblock
+            if block is None:
+                continue
+            if block.start not in starts:
+                starts.add(block.start)
+            places.add(entry.pc)
+        self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True)
+                       for pc in sorted(places - starts)]
+
+    def enable(self, on):
+        for point in self.points:
+            point.enabled = on
+
+
 class Recording:
     def __init__(self, settings):
         self.settings = settings
@@ -730,11 +759,12 @@ class Recording:
     def running(self):
         return bool(gdb.selected_inferior().threads())
 
-    def resume(self, command):
+    def resume(self, command, since=None):
         """Runs one gdb command that lets the program run, under the
-        watchdog: a line may take line_seconds, the recording total_seconds."""
+        watchdog: a line (begun at SINCE) may take line_seconds, the
+        recording total_seconds."""
         settings = self.settings
-        line_deadline = time.monotonic() + settings["line_seconds"]
+        line_deadline = (since or time.monotonic()) + settings["line_seconds"]
         total_deadline = self.started + settings["total_seconds"]
         if line_deadline < total_deadline:
             self.watchdog.start_step(line_deadline, "line")
@@ -865,37 +895,51 @@ class Recording:
     def step(self):
         """Runs the program on to the next line of the drawn frames: into a
         function of the program's own, out of one, or to the next line of the
-        same. Whatever stops it on the way (an allocation, a watched store, a
-        function of a library) is dealt with, and the line goes on."""
+        same. The program runs freely between the breakpoints on its own
+        lines (Lines): nothing is stepped inside a library, and a library's
+        call back into the program (qsort's comparator) stops at its line.
+        Whatever stops it on the way (a watched store, a signal it handles)
+        is dealt with, and the line goes on."""
         start = self.drawn_frame()
         start_key = self.memory.frame_key(start)
         start_line = start.find_sal().line
-        command = "step"
+        since = time.monotonic()
         while True:
-            self.resume(command)
+            self.resume("continue", since)
             event = self.stop_event
             if isinstance(event, gdb.BreakpointEvent):
                 self.watched_stores(event)
             frame = gdb.newest_frame()
-            drawn = self.drawn_frame()
-            if drawn is None:
+            if frame.pc() == self.main_returns:
                 return "returned"
+            if not self.memory.is_program(frame):
+                continue
+            frames = self.memory.program_frames()
+            if not frames or frames[0].name() != "main":
+                # A call back from a library whose frames do not unwind
+                # (under qemu): it is left as one piece of the line.
+                continue
+            drawn = frames[:self.settings["depth"]][-1]
             if frame != drawn:
-                # In a library's function, or a call deeper than is drawn:
-                # out of it, back to the line that called it.
-                if self.memory.is_program(frame):
-                    self.went_deeper = True
+                # A call deeper than is drawn: out of it, back to the line
+                # that called it, with no stop on its lines.
+                self.went_deeper = True
                 inner = frame
                 while inner.older() is not None and inner.older() != drawn:
                     inner = inner.older()
                 inner.select()
-                command = "finish"
-                continue
+                self.lines.enable(False)
+                try:
+                    self.resume("finish", since)
+                finally:
+                    self.lines.enable(True)
+                frame = gdb.newest_frame()
+                if frame != drawn:
+                    continue
             sal = frame.find_sal()
             elsewhere = sal.line != start_line or self.memory.frame_key(frame) != start_key
             if sal.pc == frame.pc() and elsewhere:
                 return "stepped"
-            command = "step"
 
     def snapshot(self, ran_line, ran_frame):
         memory_ = self.memory
@@ -979,9 +1023,12 @@ class Recording:
         # end of the program, with no line of its own to stop at.
         gdb.execute("set backtrace past-main on")
         caller = gdb.selected_frame().older()
+        self.main_returns = None
         if caller is not None:
+            self.main_returns = caller.pc()
             gdb.Breakpoint(f"*{caller.pc():#x}", internal=True)
         gdb.execute("set backtrace past-main off")
+        self.lines = Lines(symtab)
         self.last_stack = None
         self.snapshot(None, None)
         try:
