@@ -320,10 +320,36 @@ def read_only_ranges():
         return []
     ranges = []
     sections = re.findall(r"0x([0-9a-f]+)->0x([0-9a-f]+) at 0x[0-9a-f]+: \S+ (.*)", text)
+    bias = load_bias()
     for start, end, flags in sections:
         if "READONLY" in flags and "CODE" not in flags and "HAS_CONTENTS" in flags:
-            ranges.append((int(start, 16), int(end, 16)))
+            start, end = int(start, 16), int(end, 16)
+            # A section that gdb left where the file puts it (qemu-user's
+            # i386 tells gdb the shift of code and data only).
+            if start < bias:
+                start, end = start + bias, end + bias
+            ranges.append((start, end))
     return ranges
+
+
+def load_bias():
+    """How far the program was moved from the addresses its file gives (a
+    position-independent executable): where it started, less its file's
+    entry point; 0 for one that was not moved, or where that is unknown."""
+    try:
+        with open(gdb.current_progspace().filename, "rb") as file:
+            header = file.read(64)
+        said = gdb.execute("info auxv", to_string=True)
+    except (OSError, TypeError, gdb.error):
+        return 0
+    entry = re.search(r"^\S+\s+AT_ENTRY\s.*\s(0x[0-9a-f]+)$", said, re.M)
+    if len(header) < 64 or header[:4] != b"\x7fELF" or entry is None:
+        return 0
+    order = "little" if header[5] == 1 else "big"
+    if int.from_bytes(header[16:18], order) != 3:
+        return 0
+    width = 8 if header[4] == 2 else 4
+    return int(entry.group(1), 16) - int.from_bytes(header[24:24 + width], order)
 
 
 def differences(object_id, old, new):

@@ -788,12 +788,33 @@ class Recording:
             raise Stopped("ended")
         self.after_exec()
         event = self.stop_event
-        if isinstance(event, gdb.SignalEvent) and event.stop_signal != "SIGTRAP":
-            if self.handles(event.stop_signal):
+        # A trap is gdb's own, told as a stop of no cause, where the program
+        # ran on by itself.
+        trapped = command == "continue" and type(event) is gdb.StopEvent
+        if trapped or isinstance(event, gdb.SignalEvent):
+            name = getattr(event, "stop_signal", "SIGTRAP")
+            if name == "SIGTRAP":
+                name = self.trap_signal()
+                if name is None:
+                    return
+            elif self.handles(name):
                 # Passed on as gdb resumes the program: its handler runs.
                 return
-            self.signal = event.stop_signal
+            self.signal = name
             raise Stopped("signal")
+
+    def trap_signal(self):
+        """MIPS divides by zero with a trap of code 7, which Linux gives the
+        program as SIGFPE (qemu-user as SIGTRAP)."""
+        if not self.architecture_name.startswith("mips"):
+            return None
+        try:
+            text = self.architecture.disassemble(gdb.newest_frame().pc())[0]["asm"]
+        except (gdb.error, IndexError):
+            return None
+        if re.match(r"(t(eq|ne|ge|geu|lt|ltu)\s.*,|break\s+)0x7$", text.strip()):
+            return "SIGFPE"
+        return None
 
     def after_exec(self):
         """The program replaced itself (exec): what runs now is another, and
@@ -941,13 +962,20 @@ class Recording:
             if sal.pc == frame.pc() and elsewhere:
                 return "stepped"
 
-    def snapshot(self, ran_line, ran_frame):
+    def snapshot(self, ran_line, ran_frame, lost=False):
+        """The step that ends here. LOST: the program stopped inside a
+        library whose frames do not unwind, on the line it was running; its
+        frames are taken to be those of that line."""
         memory_ = self.memory
-        stack = memory_.follow_frames(ran_line, ran_frame)
-        frame = self.drawn_frame()
-        # The innermost frame, the line that ran, a call or a return: the
-        # page tells each from the frames drawn and the line before.
-        step = {"line": frame.find_sal().line if frame is not None else None}
+        if lost:
+            stack = [frame_id for _, frame_id in memory_.stack]
+            step = {"line": self.steps[-1]["line"]}
+        else:
+            stack = memory_.follow_frames(ran_line, ran_frame)
+            frame = self.drawn_frame()
+            # The innermost frame, the line that ran, a call or a return:
+            # the page tells each from the frames drawn and the line before.
+            step = {"line": frame.find_sal().line if frame is not None else None}
         if stack != self.last_stack:
             step["stack"] = stack
             self.last_stack = stack
@@ -1096,9 +1124,14 @@ class Recording:
             self.kill()
             self.end({"how": "exec", "program": self.new_program, "line": line}, at=line)
         elif reason == "signal":
+            lost = self.drawn_frame() is None
             ended = self.signal_end()
+            if lost:
+                ended["line"] = line
             # The state as the program stopped: where it was, what it held.
-            self.snapshot(line, self.memory.stack[-1][1] if self.memory.stack else None)
+            # The line it stopped on has not run: what it declares is not
+            # declared yet.
+            self.snapshot(None, None, lost)
             self.steps[-1]["at"] = self.steps[-1]["line"]
             self.steps[-1]["line"] = None
             self.kill()
