@@ -9,6 +9,7 @@
 # Types are described once each, by what the page needs to draw their bytes:
 # an integer's width and sign, a pointer's target, an array's elements, a
 # struct's fields at their offsets.
+import bisect
 import re
 
 import gdb
@@ -301,6 +302,12 @@ class Watches:
         except (gdb.error, RuntimeError):
             pass
 
+    def drop_piece(self, object_id, offset, size):
+        """A piece stored by the program: its watch has done its work."""
+        for number, piece in list(self.pieces.items()):
+            if piece[1] == object_id and piece[2] < offset + size and offset < piece[2] + piece[3]:
+                self.drop(number)
+
     def drop_object(self, object_id):
         for number, piece in list(self.pieces.items()):
             if piece[1] == object_id:
@@ -398,6 +405,7 @@ class Memory:
         self.deferred = {}
         self.deeper = False
         self.sizes = {}
+        self.stores = None
         self.declared = set()
         self.pending = self.fresh_changes()
         self.add_statics(symtab)
@@ -405,7 +413,7 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "refers": [], "texts": []}
+                "freed": [], "refers": [], "texts": [], "moved": []}
 
     # The objects and what the trace says of each.
 
@@ -499,6 +507,17 @@ class Memory:
         self.forget(object_id)
         return object_id
 
+    def move_block(self, old, address, size, by, owner):
+        """realloc made a new block and copied the old one's bytes into it:
+        what was stored there is stored in the new one."""
+        old_size = self.sizes.get(self.blocks.get(old))
+        old_id = self.free_block(old)
+        self.add_block(address, size, by, owner, zeroed=False)
+        new_id = self.blocks[address]
+        if old_id is not None and old_size and new_id in self.last:
+            self.pending["moved"].append([old_id, new_id, min(old_size, size)])
+            self.watches.drop_piece(new_id, 0, min(old_size, size))
+
     def resize_block(self, address, size):
         """A block that realloc grew or shrank where it was: its new bytes."""
         object_id = self.blocks.get(address)
@@ -576,7 +595,8 @@ class Memory:
         for leaf_offset, size in self.scalar_leaves(entry.get("type"), self.sizes[object_id]):
             if leaf_offset >= offset:
                 if not self.watches.watch(object_id, leaf_offset, start + leaf_offset, size):
-                    entry.setdefault("unwatched", True)
+                    if self.stores is None or self.stores.unread:
+                        entry.setdefault("unwatched", True)
                     return
 
     def scalar_leaves(self, type_index, size):
@@ -775,8 +795,36 @@ class Memory:
                         entry["text"] = text
                         self.pending["texts"].append([object_id, text])
 
+    def stored_places(self):
+        """The program's stores since the last step, each as the pieces of
+        the live objects it wrote."""
+        if self.stores is None:
+            return
+        try:
+            pc = gdb.newest_frame().pc()
+        except gdb.error:
+            pc = None
+        written = self.stores.take(pc)
+        if not written:
+            return
+        spans = sorted((int(self.objects[object_id]["address"], 16), object_id)
+                       for object_id in self.live)
+        starts = [start for start, _ in spans]
+        for address, size in written:
+            at = max(bisect.bisect_right(starts, address) - 1, 0)
+            while at < len(spans) and spans[at][0] < address + size:
+                start, object_id = spans[at]
+                end = start + self.sizes[object_id]
+                if start < address + size and address < end:
+                    offset = max(address, start) - start
+                    piece = [object_id, offset, min(address + size, end) - start - offset]
+                    self.pending["stored"].append(piece)
+                    self.watches.drop_piece(object_id, offset, piece[2])
+                at += 1
+
     def changes(self):
         """Reads every live object again: what changed since the last step."""
+        self.stored_places()
         runs = []
         for object_id in self.live:
             entry = self.objects[object_id]

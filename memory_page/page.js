@@ -559,6 +559,13 @@ function apply(state, index) {
     flags.set(stored.subarray(0, size));
     state.stored.set(id, flags);
   }
+  for (const [from, to, size] of change.moved || []) {
+    // realloc, to a new block: what was stored in the old one is stored in the copy.
+    const stored = state.stored.get(to);
+    if (stored && state.stored.has(from)) {
+      stored.set(state.stored.get(from).subarray(0, Math.min(size, stored.length)));
+    }
+  }
   for (const [id, offset, text] of change.bytes || []) {
     const bytes = state.bytes.get(id);
     if (bytes) {

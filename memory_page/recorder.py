@@ -40,6 +40,7 @@ import gdb
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import memory  # noqa: E402  (beside this file, found through sys.path)
 import sandbox  # noqa: E402
+import stores  # noqa: E402
 
 # Each machine's registers for an allocation's first two arguments, and for
 # its result, by gdb's name of the architecture (and the system, where the
@@ -503,13 +504,14 @@ class Returned(gdb.Breakpoint):
 
 class Lines:
     """A breakpoint on the first instruction of each line of the program's
-    own source, past each function's prologue, as gdb's step stops there.
-    They stay in the program between stops: under qemu each would otherwise
-    be put back at every resume."""
+    own source, past each function's prologue, as gdb's step stops there;
+    FUNCTIONS, where the program's functions lie. The breakpoints stay in
+    the program between stops: under qemu each would otherwise be put back
+    at every resume."""
 
     def __init__(self, symtab):
         gdb.execute("set breakpoint always-inserted on")
-        starts = set()
+        functions = {}
         places = set()
         for entry in symtab.linetable():
             if entry.line <= 0:
@@ -519,11 +521,11 @@ class Lines:
                 block = block.superblock
             if block is None:
                 continue
-            if block.start not in starts:
-                starts.add(block.start)
+            functions[block.start] = block.end
             places.add(entry.pc)
+        self.functions = sorted(functions.items())
         self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True)
-                       for pc in sorted(places - starts)]
+                       for pc in sorted(places - set(functions))]
 
     def enable(self, on):
         for point in self.points:
@@ -877,8 +879,7 @@ class Recording:
             if first == address:
                 memory_.resize_block(address, second)
             else:
-                memory_.free_block(first)
-                memory_.add_block(address, second, by, owner, zeroed=False)
+                memory_.move_block(first, address, second, by, owner)
 
     def watched_stores(self, event):
         """At an access watchpoint: a store ends the watch, a read before any
@@ -1057,6 +1058,8 @@ class Recording:
             gdb.Breakpoint(f"*{caller.pc():#x}", internal=True)
         gdb.execute("set backtrace past-main off")
         self.lines = Lines(symtab)
+        self.stores = stores.Stores(self.architecture, self.lines.functions, self.pointer_bytes)
+        self.memory.stores = self.stores
         self.last_stack = None
         self.snapshot(None, None)
         try:
@@ -1204,6 +1207,10 @@ class Recording:
             except (AttributeError, subprocess.TimeoutExpired):
                 pass
 
+    def stores_known(self):
+        return self.watches.usable or bool(getattr(self, "stores", None)) and \
+            not self.stores.unread
+
     def trace(self):
         settings = self.settings
         machine = {
@@ -1227,7 +1234,9 @@ class Recording:
             "sandbox": settings["sandbox"],
             "limits": {key: settings[key]
                        for key in ("steps", "line_seconds", "total_seconds", "depth")},
-            "watches": self.watches.usable,
+            # Every store of the program's own code is known: one of the
+            # bytes already there included.
+            "watches": self.stores_known(),
             "output_cut": self.output.cut,
             "types": self.memory.types.described,
             "objects": self.memory.objects,

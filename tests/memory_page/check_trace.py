@@ -34,8 +34,8 @@ def fault(text):
 
 # What each fixture is known to do, by row kind where the machines differ.
 # ended: how the program ends; stored_at: a variable, and the line that
-# first stores into it (a store of the bytes that were there included, where
-# the row watches for stores); frames: the most frames at once; blocks: the
+# first stores into it (a store of the bytes that were there included);
+# frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
 # output: what it writes, as a regular expression; no_memory: some variable
 # of an optimised build has no place in memory, and is said so; deeper: the
@@ -65,6 +65,7 @@ EXPECTED = {
     "heap": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 1,
              "freed_at": ["delete h;", "std::free(a);"], "dangling": "old"},
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
+    "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
     "walk": {"ended": {"how": "exit", "status": 0}},
     "structs": {"ended": {"how": "exit", "status": 0}},
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
@@ -140,6 +141,9 @@ class Memory:
             stored = self.stored[object_id][:size]
             self.bytes[object_id] = bytearray.fromhex(text)
             self.stored[object_id] = stored + bytearray(size - len(stored))
+        for source, target, size in step.get("moved", []):
+            if source in self.stored and target in self.stored:
+                self.stored[target][:size] = self.stored[source][:size]
         for object_id, offset, text in step.get("bytes", []):
             data = bytes.fromhex(text)
             self.bytes[object_id][offset:offset + len(data)] = data
@@ -571,6 +575,13 @@ def main():
     said = (machine["pointer_bytes"], machine["byte_order"])
     if said != (arguments.pointer_bytes, arguments.byte_order):
         fault(f"the page says {said[0]}-byte pointers, {said[1]}-endian")
+    # Every store of the program's own code is known, on every row.
+    if not trace["watches"]:
+        fault("the trace cannot tell every store of the program's own code")
+    unwatched = [entry.get("name", entry["kind"]) for entry in trace["objects"]
+                 if entry.get("unwatched")]
+    if unwatched:
+        fault(f"the trace cannot tell the stores into {', '.join(unwatched)}")
     states = replay(trace)
     if arguments.program in LESSONS:
         check_lesson(trace, arguments.program, states, source, arguments)

@@ -194,6 +194,11 @@
       flags.set(stored.subarray(0, size));
       now.stored.set(id, flags);
     }
+    for (const [from, to, size] of change.moved || []) {
+      if (now.stored.has(from) && now.stored.has(to)) {
+        now.stored.get(to).set(now.stored.get(from).subarray(0, Math.min(size, now.stored.get(to).length)));
+      }
+    }
     for (const [id, offset, text] of change.bytes || []) {
       const bytes = now.bytes.get(id);
       const data = text.match(/../g).map((pair) => parseInt(pair, 16));

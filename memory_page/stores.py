@@ -1,0 +1,504 @@
+"""Where the program's own code stores: each store instruction of its
+functions, found by disassembling them, and the place it writes to, read
+from the registers as the instruction is about to run. A breakpoint on each
+tells every store, the very bytes that were already there included, on every
+machine: natively, under qemu-user (which has no watchpoints) and under
+wine. Only stores to the stack's own upkeep (push, call) are left out.
+
+Each machine's disassembly is gdb's, as its opcodes library writes it; a
+store in a form this file does not read is counted, and the recording then
+says that it cannot tell every store."""
+
+import re
+
+import gdb  # pylint: disable=import-error
+
+
+class Place:
+    """A store's place: DISPLACEMENT + BASE + INDEX * SCALE, or a fixed
+    ADDRESS; SIZE bytes, or COUNT times SIZE where COUNT is a register (x86's
+    rep stos)."""
+
+    def __init__(self, size, base=None, index=None, scale=1, displacement=0, count=None):
+        self.size = size
+        self.base = base
+        self.index = index
+        self.scale = scale
+        self.displacement = displacement
+        self.count = count
+
+    def at(self, frame, mask):
+        address = self.displacement
+        if self.base is not None:
+            address += int(frame.read_register(self.base))
+        if self.index is not None:
+            address += int(frame.read_register(self.index)) * self.scale
+        size = self.size
+        if self.count is not None:
+            size *= int(frame.read_register(self.count)) & mask
+        return address & mask, size
+
+
+def number(text):
+    text = text.strip().lstrip("#$")
+    return int(text, 0)
+
+
+# x86 in AT&T syntax, 32 and 64 bits.
+
+X86_NOT_STORES = re.compile(r"(cmp|test|bt[^scr]|bt$|ucomis|comis|vucomis|vcomis|ptest|vptest|"
+                            r"lea|nop|call|jmp|j[a-z]+|push|prefetch|clflush|mul|div|imul|idiv|"
+                            r"fld|fild|fcom|fucom|fadd|fsub|fmul|fdiv|lods|scas|cmps|out|ins$|"
+                            r"loop|lgdt|lidt|sgdt|sidt|invlpg|endbr)")
+X86_WRITES_ONE = re.compile(r"(inc|dec|neg|not|pop|set|fst|fist|fnst|fbstp|stmxcsr|vstmxcsr|"
+                            r"fisttp|sh[lr]|sa[lr]|ro[lr]|rc[lr])")
+X86_REGISTER_SIZES = [
+    (re.compile(r"%[re]?[abcd]x$|%[re]?[sd]i$|%[re]?[sb]p$"), None),
+    (re.compile(r"%r\d+b$|%[abcd][lh]$|%[sd]il$|%[sb]pl$"), 1),
+    (re.compile(r"%r\d+w$"), 2),
+    (re.compile(r"%r\d+d$"), 4),
+    (re.compile(r"%r\d+$"), 8),
+    (re.compile(r"%xmm\d+$"), 16),
+    (re.compile(r"%ymm\d+$"), 32),
+    (re.compile(r"%zmm\d+$"), 64),
+    (re.compile(r"%mm\d+$"), 8),
+    (re.compile(r"%[cdefgs]s$"), 2),
+]
+X86_SIZES = {"b": 1, "w": 2, "l": 4, "q": 8}
+X86_FLOAT_SIZES = {"fsts": 4, "fstps": 4, "fstl": 8, "fstpl": 8, "fstpt": 10, "fists": 2,
+                   "fistps": 2, "fistl": 4, "fistpl": 4, "fistpll": 8, "fistpq": 8,
+                   "fisttps": 2, "fisttpl": 4, "fisttpll": 8, "fnstcw": 2, "fstcw": 2,
+                   "fnstsw": 2, "fstsw": 2, "stmxcsr": 4, "vstmxcsr": 4}
+X86_VECTOR_SIZES = {"movss": 4, "vmovss": 4, "movsd": 8, "vmovsd": 8, "movd": 4, "vmovd": 4,
+                    "movq": 8, "vmovq": 8, "movlps": 8, "movhps": 8, "movlpd": 8, "movhpd": 8,
+                    "cvtsd2ss": 4, "pextrb": 1, "pextrw": 2, "pextrd": 4, "pextrq": 8,
+                    "extractps": 4}
+
+
+def x86_register_size(name, wide):
+    for pattern, size in X86_REGISTER_SIZES:
+        if pattern.match(name):
+            if size is None:
+                return 8 if name.startswith("%r") else 4 if name.startswith("%e") else 2
+            return size
+    return None
+
+
+def split_operands(text):
+    operands, depth, current = [], 0, ""
+    for char in text:
+        if char == "," and depth == 0:
+            operands.append(current.strip())
+            current = ""
+            continue
+        depth += (char in "([{") - (char in ")]}")
+        current += char
+    if current.strip():
+        operands.append(current.strip())
+    return operands
+
+
+def x86_place(operand, pc, length, wide):
+    """The place an AT&T memory operand names, with no size yet."""
+    if operand.startswith(("%fs:", "%gs:")):
+        return False
+    operand = re.sub(r"^%[cdes]s:", "", operand)
+    found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?(?:\((%\w+)?(?:,(%\w+)(?:,(\d))?)?\))?",
+                         operand)
+    if not found or not (found.group(1) or found.group(2) or found.group(3)):
+        return False
+    displacement = int(found.group(1), 0) if found.group(1) else 0
+    base, index = found.group(2), found.group(3)
+    scale = int(found.group(4)) if found.group(4) else 1
+    if base in ("%rip", "%eip"):
+        return Place(0, displacement=pc + length + displacement)
+    return Place(0, base=base and base[1:], index=index and index[1:], scale=scale,
+                 displacement=displacement)
+
+
+def x86(text, pc, length, wide):
+    text = text.split("#")[0].strip()
+    words = text.split(None, 1)
+    prefixes = []
+    while words and words[0] in ("lock", "rep", "repz", "repe", "repnz", "repne", "data16",
+                                 "notrack", "bnd", "cs", "ds", "es", "addr32"):
+        prefixes.append(words[0])
+        words = words[1].split(None, 1) if len(words) > 1 else []
+    if not words:
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1]) if len(words) > 1 else []
+    if re.fullmatch(r"(stos|movs)[bwlq]?", mnemonic):
+        width = X86_SIZES.get(mnemonic[-1])
+        if width is None:
+            width = x86_register_size(operands[0], wide) if operands else None
+        if width is None:
+            return False
+        register = "rdi" if wide else "edi"
+        count = ("rcx" if wide else "ecx") if prefixes and prefixes[-1].startswith("rep") \
+            else None
+        return Place(width, base=register, count=count)
+    if not operands:
+        return None
+    last = operands[-1]
+    if last.startswith(("%", "$")) or X86_NOT_STORES.match(mnemonic):
+        return None
+    if len(operands) == 1 and not X86_WRITES_ONE.match(mnemonic):
+        return None
+    place = x86_place(last, pc, length, wide)
+    if place is False:
+        return False
+    size = X86_FLOAT_SIZES.get(mnemonic) or X86_VECTOR_SIZES.get(mnemonic)
+    if size is None and mnemonic.startswith("set"):
+        size = 1
+    if size is None and len(operands) > 1 and operands[0].startswith("%"):
+        size = x86_register_size(operands[0], wide)
+    if size is None and mnemonic[-1] in X86_SIZES and mnemonic not in ("movabs",):
+        size = X86_SIZES[mnemonic[-1]]
+    if size is None:
+        return False
+    place.size = size
+    return place
+
+
+# The machines that store from registers to a place in brackets or in
+# parentheses, one instruction of a few kinds each.
+
+ARM_NAMES = {"fp": "r11", "ip": "r12", "sl": "r10", "sb": "r9"}
+ARM_SIZES = {"str": 4, "strb": 1, "strh": 2, "strd": 8, "stl": 4, "stlb": 1, "stlh": 2,
+             "strex": 4, "strexb": 1, "strexh": 2, "strt": 4, "strbt": 1, "strht": 2}
+ARM_CONDITIONS = r"(eq|ne|cs|cc|hs|lo|mi|pl|vs|vc|hi|ls|ge|lt|gt|le|al)?"
+
+
+def arm_register(name, names=ARM_NAMES):
+    return names.get(name, name)
+
+
+def bracketed(address, names):
+    """[base], [base, #imm], [base, #imm]!, [base, reg(, lsl #k)]; the
+    post-indexed [base], #imm writes at base."""
+    found = re.fullmatch(r"\[(\w+)(?:,\s*(#-?(?:0x[0-9a-f]+|\d+)|-?\w+)"
+                         r"(?:,\s*(lsl|sxtw|uxtw|sxtx|uxtx)(?:\s*#(\d+))?)?)?\](!)?"
+                         r"(?:,\s*#-?\w+)?", address.strip())
+    if not found:
+        return False
+    base = arm_register(found.group(1), names)
+    second = found.group(2)
+    if second is None:
+        return Place(0, base=base)
+    if second.startswith("#"):
+        return Place(0, base=base, displacement=number(second))
+    if second.startswith("-"):
+        return False
+    shift = int(found.group(4)) if found.group(4) else 0
+    return Place(0, base=base, index=arm_register(second, names), scale=1 << shift)
+
+
+def arm(text, pc, length, wide):
+    text = re.split(r"[;@]", text)[0].strip()
+    words = text.split(None, 1)
+    if len(words) < 2:
+        return None
+    mnemonic = re.sub(r"\.[wn]$", "", words[0])
+    operands = split_operands(words[1])
+    if mnemonic.startswith("push") or mnemonic.startswith("vpush"):
+        return None
+    found = re.fullmatch(r"(stm|vstm)(ia|ib|da|db|ea|fd|ed|fa)?" + ARM_CONDITIONS, mnemonic)
+    if found:
+        base = operands[0].rstrip("!")
+        registers = ",".join(operands[1:]).strip("{} ")
+        count = 0
+        for piece in registers.split(","):
+            piece = piece.strip()
+            span = re.fullmatch(r"([a-z]+)(\d+)-[a-z]+(\d+)", piece)
+            count += int(span.group(3)) - int(span.group(2)) + 1 if span else 1
+        width = 8 if found.group(1) == "vstm" and "d" in registers else 4
+        size = count * width
+        if base == "sp":
+            return None
+        mode = found.group(2) or "ia"
+        offset = {"ia": 0, "ea": 0, "ib": 4, "fa": 4, "db": -size, "fd": -size,
+                  "da": 4 - size, "ed": 4 - size}[mode]
+        return Place(size, base=arm_register(base), displacement=offset)
+    found = re.fullmatch(r"(vstr)" + ARM_CONDITIONS, mnemonic)
+    if found:
+        place = bracketed(",".join(operands[1:]), ARM_NAMES)
+        if place is False:
+            return False
+        place.size = 8 if operands[0].startswith("d") else 4
+        return place
+    found = re.fullmatch(r"(strexd|strd|strex[bh]?|strb?t|strht|strh|strb|str|stl[bh]?)"
+                         + ARM_CONDITIONS, mnemonic)
+    if not found:
+        return None
+    size = ARM_SIZES.get(found.group(1), 8)
+    first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
+    if first is None:
+        return False
+    place = bracketed(",".join(operands[first:]), ARM_NAMES)
+    if place is False:
+        return False
+    place.size = size
+    return place
+
+
+AARCH64_SIZES = {"strb": 1, "sturb": 1, "stlrb": 1, "stxrb": 1, "strh": 2, "sturh": 2,
+                 "stlrh": 2, "stxrh": 2}
+
+
+def aarch64_width(register):
+    return {"w": 4, "x": 8, "b": 1, "h": 2, "s": 4, "d": 8, "q": 16}.get(register[0])
+
+
+def aarch64(text, pc, length, wide):
+    text = text.split("//")[0].strip()
+    words = text.split(None, 1)
+    if len(words) < 2:
+        return None
+    mnemonic = words[0]
+    if re.fullmatch(r"st[1-4]|st[1-4]r|stg|st2g|stz\w*", mnemonic):
+        return False
+    if not re.fullmatch(r"st(r|ur|p|np|lr|xr|lxr|xp|lxp|llr|lur)[bh]?", mnemonic):
+        return None
+    operands = split_operands(words[1])
+    first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
+    if first is None:
+        return False
+    place = bracketed(",".join(operands[first:]), {})
+    if place is False:
+        return False
+    if mnemonic.startswith(("stxr", "stlxr")):
+        operands = operands[1:]
+        first -= 1
+    width = AARCH64_SIZES.get(mnemonic) or aarch64_width(operands[0])
+    if width is None:
+        return False
+    if mnemonic in ("stp", "stnp", "stxp", "stlxp"):
+        width *= 2
+    if place.base == "sp" and place.index is None and mnemonic == "stp" and \
+            words[1].rstrip().endswith("!"):
+        # The frame's own upkeep: the caller's frame pointer and return.
+        return None
+    place.size = width
+    return place
+
+
+MIPS_SIZES = {"sb": 1, "sh": 2, "sw": 4, "sd": 8, "swc1": 4, "sdc1": 8, "sc": 4, "scd": 8,
+              "swxc1": 4, "sdxc1": 8}
+RISCV_SIZES = {"sb": 1, "sh": 2, "sw": 4, "sd": 8, "fsw": 4, "fsd": 8, "fsh": 2, "sq": 16,
+               "c.sw": 4, "c.sd": 8, "c.swsp": 4, "c.sdsp": 8, "c.fsd": 8, "c.fsdsp": 8}
+
+
+def displaced(sizes, names=None):
+    """Machines whose stores read "op source,disp(base)"."""
+
+    def decode(text, pc, length, wide):
+        text = text.split("#")[0].strip()
+        words = text.split(None, 1)
+        if len(words) < 2:
+            return None
+        mnemonic = words[0]
+        if mnemonic not in sizes:
+            if re.fullmatch(r"s[bhwd][lr]|sd[lr]|amo\w+|sc\.[wd]\S*", mnemonic):
+                return False
+            return None
+        operands = split_operands(words[1])
+        found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(\$?(\w+)\)", operands[-1])
+        if not found:
+            return False
+        base = found.group(2)
+        if names:
+            base = names.get(base, base)
+        if base == "zero":
+            return Place(sizes[mnemonic], displacement=int(found.group(1) or "0", 0))
+        return Place(sizes[mnemonic], base=base, displacement=int(found.group(1) or "0", 0))
+
+    return decode
+
+
+POWER_SIZES = {"stb": 1, "sth": 2, "stw": 4, "std": 8, "stfs": 4, "stfd": 8, "stfiwx": 4,
+               "sthbr": 2, "stwbr": 4, "stdbr": 8, "stwcx.": 4, "stdcx.": 8, "stbcx.": 1,
+               "sthcx.": 2, "stxvd2x": 16, "stxvw4x": 16, "stxv": 16, "stxvx": 16,
+               "stxsdx": 8, "stxsiwx": 4, "stxsd": 8, "stxssp": 4, "stvx": 16, "stq": 16}
+
+
+def power(text, pc, length, wide):
+    words = text.split("#")[0].strip().split(None, 1)
+    if len(words) < 2 or not words[0].startswith("st"):
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1])
+    if mnemonic in ("stmw", "stmd"):
+        found = re.fullmatch(r"(-?\d+)\((\w+)\)", operands[-1])
+        first = re.fullmatch(r"r(\d+)", operands[0])
+        if not found or not first:
+            return False
+        if found.group(2) == "r1":
+            return None
+        return Place((32 - int(first.group(1))) * (4 if mnemonic == "stmw" else 8),
+                     base=found.group(2), displacement=int(found.group(1)))
+    # stwx, stwux, stwu, stw: the indexed and the updating forms of one.
+    indexed = mnemonic.rstrip(".").endswith("x")
+    core = mnemonic
+    if core not in POWER_SIZES and indexed:
+        core = core[:-1]
+    update = core not in POWER_SIZES and core.endswith("u")
+    if update:
+        core = core[:-1]
+    size = POWER_SIZES.get(core)
+    if size is None:
+        return False
+    if indexed and len(operands) == 3:
+        if update and operands[1] == "r1":
+            return None
+        return Place(size, base=None if operands[1] == "0" else operands[1], index=operands[2])
+    found = re.fullmatch(r"(-?\d+)\((\w+)\)", operands[-1])
+    if not found:
+        return False
+    if update and found.group(2) == "r1":
+        # The frame's own upkeep: the stack pointer's back chain.
+        return None
+    base = found.group(2)
+    return Place(size, base=None if base == "0" else base, displacement=int(found.group(1)))
+
+
+S390_SIZES = {"st": 4, "sty": 4, "stg": 8, "sth": 2, "sthy": 2, "stc": 1, "stcy": 1,
+              "std": 8, "stdy": 8, "ste": 4, "stey": 4, "mvhi": 4, "mvghi": 8, "mvhhi": 2,
+              "mvi": 1, "mviy": 1, "asi": 4, "agsi": 8, "alsi": 4, "algsi": 8, "ni": 1,
+              "oi": 1, "xi": 1, "niy": 1, "oiy": 1, "xiy": 1, "strl": 4, "stgrl": 8,
+              "sthrl": 2, "strv": 4, "strvg": 8, "strvh": 2, "stfh": 4, "stoc": 4,
+              "stocg": 8, "stcm": 4, "stcmy": 4, "stam": 4}
+
+
+def s390(text, pc, length, wide):
+    words = text.split("#")[0].strip().split(None, 1)
+    if len(words) < 2:
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1])
+    if mnemonic in ("stmg", "stm", "stmy"):
+        found = re.fullmatch(r"(-?\d+)\(%(r\d+)\)", operands[-1])
+        first, last = (re.fullmatch(r"%r(\d+)", operand) for operand in operands[:2])
+        if not found or not first or not last:
+            return False
+        if found.group(2) == "r15":
+            return None
+        count = (int(last.group(1)) - int(first.group(1))) % 16 + 1
+        return Place(count * (8 if mnemonic == "stmg" else 4), base=found.group(2),
+                     displacement=int(found.group(1)))
+    if mnemonic in ("mvc", "xc", "nc", "oc", "mvcin"):
+        found = re.fullmatch(r"(-?\d+)\((\d+),%(r\d+)\)", operands[0])
+        if not found:
+            return False
+        return Place(int(found.group(2)), base=found.group(3), displacement=int(found.group(1)))
+    size = S390_SIZES.get(mnemonic)
+    if size is None:
+        if re.fullmatch(r"st\w*|mv\w*", mnemonic):
+            return False
+        return None
+    if mnemonic.endswith("rl"):
+        found = re.match(r"(0x[0-9a-f]+)", operands[-1])
+        if not found:
+            return False
+        return Place(size, displacement=int(found.group(1), 16))
+    place = operands[0] if mnemonic[0] in "mxoan" else operands[-1]
+    found = re.fullmatch(r"(-?\d+)(?:\((?:%(r\d+),)?%(r\d+)\))?", place)
+    if not found:
+        return False
+    return Place(size, base=found.group(3), index=found.group(2), displacement=int(found.group(1)))
+
+
+def decoder(architecture):
+    """The decoder for a machine, by gdb's name of its architecture."""
+    if architecture.startswith("i386"):
+        return x86
+    if architecture.startswith("aarch64"):
+        return aarch64
+    if architecture.startswith("arm"):
+        return arm
+    if architecture.startswith("mips"):
+        return displaced(MIPS_SIZES)
+    if architecture.startswith("riscv"):
+        return displaced(RISCV_SIZES)
+    if architecture.startswith(("powerpc", "rs6000")):
+        return power
+    if architecture.startswith("s390"):
+        return s390
+    return None
+
+
+def literals(architecture, instructions):
+    """The addresses of the words of ARM's literal pools among a function's
+    instructions: data that gdb disassembles as instructions, which a
+    breakpoint would overwrite. Each is the place of a load relative to the
+    pc, whose address gdb writes in a comment."""
+    if not architecture.startswith("arm"):
+        return set()
+    data = set()
+    for instruction in instructions:
+        text = instruction["asm"]
+        found = re.search(r"\[pc(?:, #-?\d+)?\].*[@;]\s*\(?(0x[0-9a-f]+)", text)
+        if found:
+            start = int(found.group(1), 16)
+            wide = re.match(r"(ldrd|vldr\S*\s+d)", text)
+            data.update(range(start, start + (8 if wide else 4), 2))
+    return data
+
+
+class Store(gdb.Breakpoint):
+    """A breakpoint on one store instruction: the place it writes is taken
+    note of, and the program goes on."""
+
+    def __init__(self, pc, place, stores):
+        super().__init__(f"*{pc:#x}", internal=True)
+        self.pc = pc
+        self.place = place
+        self.stores = stores
+
+    def stop(self):
+        address, size = self.place.at(gdb.selected_frame(), self.stores.mask)
+        self.stores.written.append((self.pc, address, size))
+        return False
+
+
+class Stores:
+    """Every store instruction of the program's functions, each under a
+    breakpoint; WRITTEN gathers the places written, for a step to take."""
+
+    def __init__(self, architecture, functions, pointer_bytes):
+        self.written = []
+        self.mask = (1 << (8 * pointer_bytes)) - 1
+        self.unread = []
+        self.points = []
+        decode = decoder(architecture.name())
+        wide = pointer_bytes == 8
+        for start, end in functions:
+            try:
+                instructions = architecture.disassemble(start, end - 1)
+            except gdb.error:
+                self.unread.append(f"{start:#x}")
+                continue
+            data = literals(architecture.name(), instructions)
+            for instruction in instructions:
+                if instruction["addr"] in data:
+                    continue
+                if decode is None:
+                    place = False
+                else:
+                    place = decode(instruction["asm"], instruction["addr"],
+                                   instruction["length"], wide)
+                if place is None:
+                    continue
+                if place is False:
+                    self.unread.append(instruction["asm"])
+                    continue
+                self.points.append(Store(instruction["addr"], place, self))
+
+    def take(self, pc):
+        """The places written since the last call, as (address, size). The
+        program stopped at PC: a store there, noted as the program arrived,
+        has not run yet."""
+        written, self.written = self.written, []
+        if written and written[-1][0] == pc:
+            self.written = [written.pop()]
+        return [(address, size) for _, address, size in written]
