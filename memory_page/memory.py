@@ -359,6 +359,19 @@ def load_bias():
     return int(entry.group(1), 16) - int.from_bytes(header[24:24 + width], order)
 
 
+def joined(pieces):
+    """Pieces of objects as [object, offset, size], those that touch or
+    overlap joined, each object's in the order of their offsets."""
+    result = []
+    for object_id, offset, size in sorted(pieces):
+        last = result[-1] if result else None
+        if last and last[0] == object_id and offset <= last[1] + last[2]:
+            last[2] = max(last[2], offset + size - last[1])
+        else:
+            result.append([object_id, offset, size])
+    return result
+
+
 def differences(object_id, old, new):
     """The runs of bytes that differ, as [object, offset, hex]: runs closer
     than four bytes are joined, which is shorter to write down."""
@@ -845,4 +858,5 @@ class Memory:
                         self.watches.drop(number)
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
+        changed["stored"] = joined(changed["stored"])
         return {key: value for key, value in changed.items() if value}

@@ -959,8 +959,13 @@ class Recording:
                 if frame != drawn:
                     continue
             sal = frame.find_sal()
-            elsewhere = sal.line != start_line or self.memory.frame_key(frame) != start_key
-            if sal.pc == frame.pc() and elsewhere:
+            key = self.memory.frame_key(frame)
+            elsewhere = sal.line != start_line or key != start_key
+            # Back in a caller, on the rest of the line that made the call
+            # (the store of what it returned): the line goes on, as with
+            # gdb's own step.
+            returned = key != start_key and self.calling.get(key) == sal.line
+            if sal.pc == frame.pc() and elsewhere and not returned:
                 return "stepped"
 
     def snapshot(self, ran_line, ran_frame, lost=False):
@@ -1062,22 +1067,32 @@ class Recording:
         self.memory.stores = self.stores
         self.last_stack = None
         self.snapshot(None, None)
+        # The line each frame is on, by its key, as it called the next.
+        self.calling = {}
         try:
             while True:
                 if len(self.steps) >= settings["steps"]:
                     raise Stopped("steps")
                 ran_frame = self.memory.stack[-1][1]
                 ran_line = self.steps[-1]["line"]
+                # Where each frame was as it called the next.
+                self.calling[self.memory.stack[-1][0]] = ran_line
                 before = [key for key, _ in self.memory.stack]
+                frame_ids = {key: frame_id for key, frame_id in self.memory.stack}
                 if self.step() == "returned":
                     self.snapshot(ran_line, ran_frame)
                     self.finish_run()
                     break
                 after = [self.memory.frame_key(frame)
                          for frame in self.memory.program_frames()[:settings["depth"]]]
-                # A call has not run its caller's line yet.
                 if after[-1] not in before:
+                    # A call has not run its caller's line yet.
                     ran_line = ran_frame = None
+                elif after[-1] != before[-1]:
+                    # A return: the caller's line, which made the call, has
+                    # now run (int n = none();).
+                    ran_frame = frame_ids[after[-1]]
+                    ran_line = self.calling.get(after[-1])
                 self.snapshot(ran_line, ran_frame)
         except Stopped as stopped:
             self.stopped(stopped.args[0])

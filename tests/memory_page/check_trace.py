@@ -41,7 +41,8 @@ def fault(text):
 # of an optimised build has no place in memory, and is said so; deeper: the
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
 # from the start (calloc's); returned_pointer: a pointer that holds the
-# address of a variable of a frame that has returned.
+# address of a variable of a frame that has returned; declared: variables
+# whose declaration has run by the end of main.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -66,6 +67,7 @@ EXPECTED = {
              "freed_at": ["delete h;", "std::free(a);"], "dangling": "old"},
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
     "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
+    "initialised": {"ended": {"how": "exit", "status": 0}, "declared": ["n", "p", "k"]},
     "walk": {"ended": {"how": "exit", "status": 0}},
     "structs": {"ended": {"how": "exit", "status": 0}},
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
@@ -341,6 +343,10 @@ def check_expected(trace, name, arguments, states, source):
     for variable, statement in expected.get("stored_at", {}).items():
         lines = [number for number, text in code.items() if text == statement]
         check_stored_at(trace, states, variable, lines, statement)
+    for variable in expected.get("declared", []):
+        last = [state for state in states if state.named(variable) is not None]
+        if not last or last[-1].named(variable) not in last[-1].declared:
+            fault(f"{variable}'s declaration never ran")
     if "frames" in expected:
         most = max(len(state.stack) for state in states)
         if most != expected["frames"]:
