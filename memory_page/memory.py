@@ -20,6 +20,11 @@ TYPE_DEPTH = 8
 # The most bytes drawn of one object: a bigger array or block is drawn up to
 # here, and the page says so.
 MOST_BYTES = 16384
+# Live objects closer than SPAN_GAP bytes are read as one span, of at most
+# MOST_SPAN bytes: a list of a thousand nodes is one read a step, not a
+# thousand.
+SPAN_GAP = 512
+MOST_SPAN = 1 << 18
 
 CHAR_NAMES = {"char", "signed char", "unsigned char", "char8_t"}
 
@@ -418,6 +423,15 @@ class Memory:
         self.deferred = {}
         self.deeper = False
         self.sizes = {}
+        # LAYOUT changes whenever an object comes, goes or changes size:
+        # what is made from the live objects is made again then only.
+        self.layout = 0
+        self.span_key = None
+        self.span_list = []
+        self.placed_list = []
+        self.starts = []
+        self.span_changed = set()
+        self.span_count = 0
         self.stores = None
         self.declared = set()
         self.pending = self.fresh_changes()
@@ -435,6 +449,8 @@ class Memory:
         type's, but for a heap block's), and its bytes where it has any."""
         object_id = len(self.objects)
         self.objects.append(entry)
+        self.layout += 1
+        self.span_changed.add(object_id)
         self.pending["enter"].append(object_id)
         if size is not None:
             self.sizes[object_id] = size
@@ -442,6 +458,7 @@ class Memory:
             self.last[object_id] = data
             entry["bytes"] = data.hex()
             self.live.append(object_id)
+            self.place(object_id, True)
             if watch_from is not None:
                 self.watch(object_id, watch_from)
             self.find_literals(object_id, data)
@@ -537,15 +554,20 @@ class Memory:
         if object_id is None:
             return
         self.sizes[object_id] = size
+        self.layout += 1
+        self.span_changed.add(object_id)
         if object_id in self.last:
             data = self.read(address, size) or b""
             self.last[object_id] = data
             self.pending.setdefault("resized", []).append([object_id, size, data.hex()])
 
     def forget(self, object_id):
+        self.layout += 1
+        self.span_changed.add(object_id)
         if object_id in self.last:
             del self.last[object_id]
             self.live.remove(object_id)
+            self.place(object_id, False)
         self.watches.drop_object(object_id)
 
     def add_literal(self, address):
@@ -820,9 +842,8 @@ class Memory:
         written = self.stores.take(pc)
         if not written:
             return
-        spans = sorted((int(self.objects[object_id]["address"], 16), object_id)
-                       for object_id in self.live)
-        starts = [start for start, _ in spans]
+        spans = self.placed_list
+        starts = self.starts
         for address, size in written:
             at = max(bisect.bisect_right(starts, address) - 1, 0)
             while at < len(spans) and spans[at][0] < address + size:
@@ -835,27 +856,85 @@ class Memory:
                     self.watches.drop_piece(object_id, offset, piece[2])
                 at += 1
 
+    def spans(self):
+        """The live objects gathered into spans of memory that one read
+        takes whole: objects closer than SPAN_GAP bytes share one, up to
+        MOST_SPAN bytes. Made again whenever the live objects change."""
+        if self.span_key == self.layout:
+            return self.span_list
+        changed = self.span_changed
+        self.span_changed = set()
+        self.span_key = self.layout
+        if self.span_list and len(self.span_list) + len(changed) < 2 * self.span_count + 32:
+            # A few objects came or went: each that came is a span of its
+            # own until the next whole sorting.
+            for span in self.span_list:
+                if changed.intersection(span[2]):
+                    span[2] = [object_id for object_id in span[2] if object_id not in changed]
+            live = set(self.live)
+            for object_id in sorted(changed & live):
+                start = int(self.objects[object_id]["address"], 16)
+                self.span_list.append([start, start + min(self.sizes[object_id], MOST_BYTES),
+                                       [object_id], None])
+            return self.span_list
+        spans = []
+        for start, object_id in self.placed_list:
+            end = start + min(self.sizes[object_id], MOST_BYTES)
+            last = spans[-1] if spans else None
+            if last and start - last[1] <= SPAN_GAP and max(end, last[1]) - last[0] <= MOST_SPAN:
+                last[1] = max(last[1], end)
+                last[2].append(object_id)
+            else:
+                spans.append([start, end, [object_id]])
+        self.span_list = [[start, end, ids, None] for start, end, ids in spans]
+        self.span_count = len(self.span_list)
+        return self.span_list
+
+    def place(self, object_id, live):
+        """Keeps the live objects in the order of their addresses, as
+        PLACED (address, object) and STARTS (the addresses)."""
+        start = int(self.objects[object_id]["address"], 16)
+        at = bisect.bisect_left(self.placed_list, (start, object_id))
+        if live:
+            self.placed_list.insert(at, (start, object_id))
+            self.starts.insert(at, start)
+        elif at < len(self.placed_list) and self.placed_list[at] == (start, object_id):
+            del self.placed_list[at]
+            del self.starts[at]
+
     def changes(self):
-        """Reads every live object again: what changed since the last step."""
+        """Reads every live object again, a span of neighbours at a time:
+        what changed since the last step."""
         self.stored_places()
         runs = []
-        for object_id in self.live:
-            entry = self.objects[object_id]
-            data = self.read(int(entry["address"], 16), self.sizes[object_id])
-            if data is None:
+        for span in self.spans():
+            start, end, ids, before = span
+            try:
+                whole = self.inferior.read_memory(start, end - start).tobytes()
+            except gdb.MemoryError:
+                whole = None
+            if whole is not None and whole == before:
                 continue
-            old = self.last[object_id]
-            if data != old:
-                found = differences(object_id, old, data)
-                runs += found
-                self.last[object_id] = data
-                self.find_literals(object_id, data)
-                # A changed byte was stored: its watch has done its work.
-                for number, (_, watched, offset, size, _) in list(self.watches.pieces.items()):
-                    if watched == object_id and any(
-                            start < offset + size and offset < start + len(hex_) // 2
-                            for _, start, hex_ in found):
-                        self.watches.drop(number)
+            span[3] = whole
+            for object_id in ids:
+                entry = self.objects[object_id]
+                address = int(entry["address"], 16)
+                if whole is not None:
+                    data = whole[address - start:address - start + min(self.sizes[object_id],
+                                                                       MOST_BYTES)]
+                else:
+                    data = self.read(address, self.sizes[object_id])
+                if data is None:
+                    continue
+                old = self.last[object_id]
+                if data != old:
+                    found = differences(object_id, old, data)
+                    runs += found
+                    self.last[object_id] = data
+                    self.find_literals(object_id, data)
+                    # A changed byte was stored: its watch has done its work.
+                    for _, offset, hex_ in found:
+                        self.watches.drop_piece(object_id, offset, len(hex_) // 2)
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
         changed["stored"] = joined(changed["stored"])
