@@ -509,10 +509,10 @@ class Lines:
     the program between stops: under qemu each would otherwise be put back
     at every resume."""
 
-    def __init__(self, symtab):
+    def __init__(self, symtab, source_lines):
         gdb.execute("set breakpoint always-inserted on")
         functions = {}
-        places = set()
+        places = {}
         for entry in symtab.linetable():
             if entry.line <= 0:
                 continue
@@ -522,10 +522,18 @@ class Lines:
             if block is None:
                 continue
             functions[block.start] = block.end
-            places.add(entry.pc)
+            places[entry.pc] = (entry.line, block.start)
         self.functions = sorted(functions.items())
+        starts = {pc: line for pc, (line, _) in places.items() if pc in functions}
+        # The line a function opens on, with no statement of its own ("{"),
+        # holds code of the machine's own upkeep on some rows only (a stack
+        # protector's check): no step stops there.
+        self.openings = {line for line in starts.values()
+                         if line > len(source_lines) or ";" not in source_lines[line - 1]}
         self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True)
-                       for pc in sorted(places - set(functions))]
+                       for pc, (line, start) in sorted(places.items())
+                       if pc not in functions and not (line == starts.get(start) and
+                                                       line in self.openings)]
 
     def enable(self, on):
         for point in self.points:
@@ -887,6 +895,8 @@ class Recording:
         of those that a store of many bytes set off: the others are told by
         their bytes."""
         hit = {point.number for point in getattr(event, "breakpoints", [])}
+        if not hit.intersection(self.watches.pieces):
+            return
         pc = gdb.newest_frame().pc()
         for number, (_, object_id, offset, size, _) in list(self.watches.pieces.items()):
             entry = self.memory.objects[object_id]
@@ -1062,7 +1072,9 @@ class Recording:
             self.main_returns = caller.pc()
             gdb.Breakpoint(f"*{caller.pc():#x}", internal=True)
         gdb.execute("set backtrace past-main off")
-        self.lines = Lines(symtab)
+        self.lines = Lines(symtab, self.source.split("\n"))
+        if gdb.selected_frame().find_sal().line in self.lines.openings:
+            self.resume("continue")
         self.stores = stores.Stores(self.architecture, self.lines.functions, self.pointer_bytes)
         self.memory.stores = self.stores
         self.last_stack = None

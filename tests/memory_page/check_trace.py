@@ -21,9 +21,11 @@ stderr and 1 otherwise.
 
 import argparse
 import json
+import os
 import re
 import subprocess
 import sys
+import tempfile
 
 faults = []
 
@@ -68,6 +70,7 @@ EXPECTED = {
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
     "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
     "initialised": {"ended": {"how": "exit", "status": 0}, "declared": ["n", "p", "k"]},
+    "callback": {"ended": {"how": "exit", "status": 0}, "frames": 2},
     "walk": {"ended": {"how": "exit", "status": 0}},
     "structs": {"ended": {"how": "exit", "status": 0}},
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
@@ -528,6 +531,33 @@ def check_lesson(trace, lesson, states, source, arguments):
                       f"not {address} ({expected})")
 
 
+def check_like(trace, arguments):
+    """The same program recorded on another machine of the table takes the
+    same steps, on the same lines, and makes the same blocks of its own."""
+    command = list(arguments.command)
+    with tempfile.TemporaryDirectory() as folder:
+        page = os.path.join(folder, "like.html")
+        command[command.index("--machine") + 1] = arguments.like
+        command[command.index("-o") + 1] = page
+        if subprocess.run(command, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                          check=False).returncode != arguments.status:
+            fault(f"the recording on {arguments.like} ended otherwise")
+            return
+        other = read_trace(page)
+
+    def lines(run):
+        return [step.get("line") for step in run["steps"]]
+
+    def blocks(run):
+        return sum(1 for entry in run["objects"]
+                   if entry["kind"] == "block" and entry.get("owner") == "program")
+
+    if lines(trace) != lines(other):
+        fault(f"its steps are on lines {lines(trace)}, on {arguments.like} {lines(other)}")
+    if blocks(trace) != blocks(other):
+        fault(f"it makes {blocks(trace)} blocks of its own, on {arguments.like} {blocks(other)}")
+
+
 def read_trace(page):
     with open(page, encoding="utf-8") as file:
         html = file.read()
@@ -562,6 +592,8 @@ def main():
     parser.add_argument("--byte-order", required=True, choices=["little", "big"])
     parser.add_argument("--system", required=True, choices=["Linux", "Windows"])
     parser.add_argument("--status", type=int, default=0)
+    parser.add_argument("--like", metavar="MACHINE",
+                        help="record the program on MACHINE too: the same steps and blocks")
     parser.add_argument("page")
     # The command, after the first --, may hold a -- of its own.
     split = sys.argv.index("--")
@@ -588,6 +620,8 @@ def main():
                  if entry.get("unwatched")]
     if unwatched:
         fault(f"the trace cannot tell the stores into {', '.join(unwatched)}")
+    if arguments.like:
+        check_like(trace, arguments)
     states = replay(trace)
     if arguments.program in LESSONS:
         check_lesson(trace, arguments.program, states, source, arguments)
