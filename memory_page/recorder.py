@@ -915,6 +915,10 @@ class Recording:
                 continue
             if wrote:
                 self.memory.pending["stored"].append([object_id, offset, size])
+            elif not self.stores.unread:
+                # A library's access that cannot be told a store or a read:
+                # the program's own stores are known all the same.
+                pass
             else:
                 entry["unwatched"] = True
             self.watches.drop(number)

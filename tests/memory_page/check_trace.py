@@ -44,7 +44,8 @@ def fault(text):
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
 # from the start (calloc's); returned_pointer: a pointer that holds the
 # address of a variable of a frame that has returned; declared: variables
-# whose declaration has run by the end of main.
+# whose declaration has run by the end of main; reached: statements that are
+# the line of some step.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -71,6 +72,7 @@ EXPECTED = {
     "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
     "initialised": {"ended": {"how": "exit", "status": 0}, "declared": ["n", "p", "k"]},
     "callback": {"ended": {"how": "exit", "status": 0}, "frames": 2},
+    "caught": {"ended": {"how": "exit", "status": 0}, "reached": ["result = -1;"]},
     "walk": {"ended": {"how": "exit", "status": 0}},
     "structs": {"ended": {"how": "exit", "status": 0}},
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
@@ -346,6 +348,10 @@ def check_expected(trace, name, arguments, states, source):
     for variable, statement in expected.get("stored_at", {}).items():
         lines = [number for number, text in code.items() if text == statement]
         check_stored_at(trace, states, variable, lines, statement)
+    for statement in expected.get("reached", []):
+        lines = {number for number, text in code.items() if text == statement}
+        if not lines & {step.get("line") for step in trace["steps"]}:
+            fault(f"no step is on {statement!r}")
     for variable in expected.get("declared", []):
         last = [state for state in states if state.named(variable) is not None]
         if not last or last[-1].named(variable) not in last[-1].declared:
