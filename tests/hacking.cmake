@@ -164,7 +164,11 @@ elseif(CHECK STREQUAL "tests")
     words("${first}" found)
     list(APPEND table ${found})
   endforeach()
-  execute_process(COMMAND "${CTEST}" -N -C "${CONFIG}" WORKING_DIRECTORY "${BUILD}" OUTPUT_VARIABLE listed
+  set(configuration "")
+  if(CONFIG)
+    set(configuration -C "${CONFIG}")
+  endif()
+  execute_process(COMMAND "${CTEST}" -N ${configuration} WORKING_DIRECTORY "${BUILD}" OUTPUT_VARIABLE listed
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "ctest -N in ${BUILD} failed: ${result}")
