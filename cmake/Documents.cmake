@@ -1,8 +1,10 @@
-# How the manual pages and the changelog are installed. Each text file has its
-# @PROJECT_VERSION@ (and other @VARIABLES@) filled in when the project is
-# configured, into the build folder under the same destination, and again
-# whenever its source changes: a build step could not be written where the
-# build path holds a '#'.
+# How the manual pages and the changelog are installed. Each text file is
+# written into the build folder under the same destination when the project
+# is configured, and again whenever its source changes: a build step could
+# not be written where the build path holds a '#'. The changelog has its
+# @VARIABLES@ filled in; a manual page gets the project's version in its
+# footer, which its source leaves out, so that the source reads as it stands
+# (man -l) and no page or translation carries the version itself.
 #
 # The tools these need are looked for here, and asked for only when what needs
 # them is installed: a plain build of the programs needs none of them.
@@ -31,13 +33,37 @@ function(install_needing tool file)
                 \"apt-get install ${tool}, then configure again.\")" ${component})
 endfunction()
 
-# install_compressed(SOURCE DESTINATION [NAME name] [COMPONENT component]):
-# installs SOURCE into DESTINATION compressed as Debian wants manual pages and
-# changelogs (gzip -9n: best compression, no name or time stamp inside), as
-# NAME.gz (SOURCE's own name if not given), in the install's COMPONENT (the
-# lessons' if not given).
+# fill_manual_page(SOURCE FILLED): the manual page SOURCE as the build
+# installs it, in FILLED: the project's version after the name in its footer,
+# the fourth argument of .TH ("memstep" becomes "memstep 1.0.0").
+function(fill_manual_page source filled)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  set(head "(\n[.]TH +[^ \n]+ +[^ \n]+ +[^ \n]+ +)")
+  string(REGEX REPLACE "${head}\"([^\"\n]*)\"" "\\1\"\\2 ${PROJECT_VERSION}\"" page "\n${text}")
+  string(REGEX REPLACE "${head}([^ \"\n]+)" "\\1\"\\2 ${PROJECT_VERSION}\"" page "${page}")
+  string(SUBSTRING "${page}" 1 -1 page)
+  if(page STREQUAL text)
+    message(FATAL_ERROR "${source} has no .TH line with a footer for the version (.TH NAME 1 DATE \"NAME\" ...)")
+  endif()
+  # Written only when it changes, as configure_file does.
+  set(old "")
+  if(EXISTS ${filled})
+    file(READ ${filled} old)
+  endif()
+  if(NOT old STREQUAL page)
+    file(WRITE ${filled} "${page}")
+  endif()
+endfunction()
+
+# install_compressed(SOURCE DESTINATION [NAME name] [COMPONENT component]
+# [MANUAL]): installs SOURCE into DESTINATION compressed as Debian wants
+# manual pages and changelogs (gzip -9n: best compression, no name or time
+# stamp inside), as NAME.gz (SOURCE's own name if not given), in the
+# install's COMPONENT (the lessons' if not given); MANUAL: SOURCE is a
+# manual page.
 function(install_compressed source destination)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "NAME;COMPONENT" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "MANUAL" "NAME;COMPONENT" "")
   get_filename_component(name "${source}" NAME)
   if(arg_NAME)
     set(name ${arg_NAME})
@@ -47,7 +73,11 @@ function(install_compressed source destination)
     set(component COMPONENT ${arg_COMPONENT})
   endif()
   set(filled ${CMAKE_BINARY_DIR}/${destination}/${name})
-  configure_file(${source} ${filled} @ONLY)
+  if(arg_MANUAL)
+    fill_manual_page(${source} ${filled})
+  else()
+    configure_file(${source} ${filled} @ONLY)
+  endif()
   if(NOT GZIP)
     install_needing(gzip ${name}.gz ${arg_COMPONENT})
     return()
@@ -77,9 +107,9 @@ function(install_manual_page source)
   endif()
   if(NOT WIN32)
     if(language)
-      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/${language}/man1 NAME ${name}.1 ${component})
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/${language}/man1 NAME ${name}.1 ${component} MANUAL)
     else()
-      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1 ${component})
+      install_compressed(${source} ${CMAKE_INSTALL_MANDIR}/man1 ${component} MANUAL)
     endif()
     return()
   endif()
@@ -89,7 +119,7 @@ function(install_manual_page source)
     set(device -Tutf8 -Kutf-8)
   endif()
   set(filled ${CMAKE_BINARY_DIR}/manual/${name}.1)
-  configure_file(${source} ${filled} @ONLY)
+  fill_manual_page(${source} ${filled})
   if(NOT GROFF)
     install_needing(groff ${name}.txt)
     return()

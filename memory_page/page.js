@@ -152,9 +152,9 @@ const TEXT = {
       "a loop that runs long, or never ends, often reaches it.",
     limit_line: (line, s) =>
       `Line ${line} did not end within ${s} s, so the recording stopped there (memstep --line-time): ` +
-      "a loop that never ends, or a program that waits for input it was not given (memstep --input), does that.",
+      "a loop that never ends does that, and so do a long computation and a wait for input from memstep -i - that has not come.",
     limit_total: (s) =>
-      `The recording stopped after ${s} s in all (memstep --time): a program that runs long, or waits for input, does that.`,
+      `The recording stopped after ${s} s in all (memstep --time): a program that runs long, or waits for input from memstep -i -, does that.`,
     limit_processes: (line, n) =>
       `On line ${line}, the program had started more than ${n} processes, so the recording stopped there: ` +
       "a fork in a loop that does not end does that.",
@@ -338,10 +338,10 @@ const TEXT = {
       "um laço que demora muito, ou que nunca termina, costuma atingir esse limite.",
     limit_line: (line, s) =>
       `A linha ${line} não terminou em ${s} s, então a gravação parou ali (memstep --line-time): ` +
-      "isso acontece num laço que nunca termina ou num programa que espera uma entrada que não recebeu (memstep --input).",
+      "isso acontece num laço que nunca termina, num cálculo demorado ou numa espera por uma entrada de memstep -i - que não chegou.",
     limit_total: (s) =>
       `A gravação parou depois de ${s} s ao todo (memstep --time): isso acontece num programa que demora muito ` +
-      "ou que fica esperando uma entrada.",
+      "ou que fica esperando uma entrada de memstep -i -.",
     limit_processes: (line, n) =>
       `Na linha ${line}, o programa já tinha iniciado mais de ${n} processos, então a gravação parou ali: ` +
       "isso acontece com um fork num laço que não termina.",

@@ -3,7 +3,7 @@
 // which starts the system's Firefox and downloads no browser.
 //
 //   node tests/memory_page/browser/firefox.mjs --firefox PATH \
-//       --modules BUILD/tests/npm --axe PATH/axe.min.js PAGE.html...
+//       --modules BUILD/tests/memory_page/npm --axe PATH/axe.min.js PAGE.html...
 //
 // --modules is the folder npm ci installed puppeteer-core into. The browser
 // starts once set to Brazilian Portuguese in the light colour scheme and

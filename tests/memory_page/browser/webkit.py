@@ -4,17 +4,18 @@ would, and runs checks.js in each through WebKitWebDriver.
     xvfb-run -a /usr/bin/python3 tests/memory_page/browser/webkit.py \
         --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html...
 
-The browser starts once set to Brazilian Portuguese in the light colour
-scheme and once to English in the dark one, and each time opens every page
-from file://, in turn: WebKitGTK takes its language from the locale and its
-scheme from MiniBrowser's --dark-mode, both at its start. A locale the
-machine lacks is taken from DIR (LOCPATH), where locales.cmake built it.
-WebKitWebDriver passes on no console message, so each opening starts with a
-MiniBrowser of its own that writes the console to its standard error while
-the pages load, one after another, in a frame: the console must hold no
-error or warning. checks.js then watches each page from the moment it is
-evaluated in it. Exit status 0 when all holds; otherwise one line per fault
-on stderr, led by its page, and status 1.
+The browser starts twice: first set to Brazilian Portuguese in the light
+colour scheme, then to English in the dark one. WebKitGTK takes its language
+from the locale (LANG and LC_ALL) and MiniBrowser its scheme from
+--dark-mode, both only as it starts; a locale the machine lacks is taken
+from DIR (LOCPATH), where locales.cmake built it. Each time, the browser
+opens every page from file://, one after another, and does checks.js's plan
+in each (walk.py). WebKitWebDriver passes on no console message, so each of
+the two runs starts with a MiniBrowser of its own that writes the console to
+its standard error while the pages load, one after another, in a frame: the
+console must hold no error or warning. checks.js then watches each page from
+the moment it is evaluated in it. Exit status 0 when all holds; otherwise one
+line per fault on stderr, led by its page, and status 1.
 """
 
 import json
