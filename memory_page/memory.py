@@ -334,7 +334,10 @@ def read_only_ranges():
     sections = re.findall(r"0x([0-9a-f]+)->0x([0-9a-f]+) at 0x[0-9a-f]+: \S+ (.*)", text)
     bias = load_bias()
     for start, end, flags in sections:
-        if "READONLY" in flags and "CODE" not in flags and "HAS_CONTENTS" in flags:
+        # Loaded data only: the debugging information's sections are
+        # read-only too, at addresses of no meaning.
+        if "READONLY" in flags and "ALLOC" in flags and "CODE" not in flags \
+                and "HAS_CONTENTS" in flags:
             start, end = int(start, 16), int(end, 16)
             # A section that gdb left where the file puts it (qemu-user's
             # i386 tells gdb the shift of code and data only).

@@ -174,11 +174,14 @@ class Memory:
             self.output += text
         self.index = index
 
-    def holding(self, address, size=1):
-        """The live object whose bytes hold [address, address + size)."""
+    def holding(self, address, size=1, kinds=()):
+        """The live object whose bytes hold [address, address + size), of
+        none of KINDS."""
         for object_id in self.live:
             entry = self.objects[object_id]
             if "address" not in entry or entry["kind"] == "block" and entry["owner"] != "program":
+                continue
+            if entry["kind"] in kinds:
                 continue
             start = int(entry["address"], 16)
             if start <= address and address + size <= start + len(self.bytes.get(object_id, b"")):
@@ -537,6 +540,23 @@ def check_lesson(trace, lesson, states, source, arguments):
                       f"not {address} ({expected})")
 
 
+def check_literals(trace, states):
+    """A string literal lies in the program's read-only data, never inside
+    a block of the heap or a variable."""
+    said = set()
+    for state in states:
+        for object_id in state.live:
+            entry = trace["objects"][object_id]
+            if entry["kind"] != "literal" or object_id in said:
+                continue
+            found = state.holding(int(entry["address"], 16), kinds=("literal",))
+            if found is not None:
+                said.add(object_id)
+                holder = trace["objects"][found[0]]
+                fault(f"step {state.index + 1}: the literal at {entry['address']} lies in "
+                      f"{holder.get('name', holder['kind'])}")
+
+
 def check_like(trace, arguments):
     """The same program recorded on another machine of the table takes the
     same steps, on the same lines, and makes the same blocks of its own."""
@@ -629,6 +649,7 @@ def main():
     if arguments.like:
         check_like(trace, arguments)
     states = replay(trace)
+    check_literals(trace, states)
     if arguments.program in LESSONS:
         check_lesson(trace, arguments.program, states, source, arguments)
     else:
