@@ -105,6 +105,10 @@ class Types:
     def index(self, type_, depth=0):
         name = str(type_)
         key = (name, type_.sizeof if type_.code != gdb.TYPE_CODE_FUNC else 0)
+        if "{...}" in name:
+            # Unnamed types (each lambda's closure) are told apart by their
+            # fields.
+            key += (self.layout(type_),)
         if key in self.known:
             return self.known[key]
         found = len(self.described)
@@ -113,6 +117,17 @@ class Types:
         self.of_gdb.append(type_)
         self.described[found] = self.describe(type_, name, depth)
         return found
+
+    @staticmethod
+    def layout(type_):
+        real = type_.strip_typedefs()
+        while real.code in (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF,
+                            gdb.TYPE_CODE_ARRAY):
+            real = real.target().strip_typedefs()
+        try:
+            return tuple((field.name, getattr(field, "bitpos", None)) for field in real.fields())
+        except TypeError:
+            return ()
 
     def describe(self, type_, name, depth):
         real = type_.strip_typedefs()

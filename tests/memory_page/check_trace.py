@@ -91,9 +91,9 @@ EXPECTED = {
                       "points": {"ptr": "valor", "pp": "ptr"}},
     "lambda": {"ended": {"how": "exit", "status": 0},
                "captures": {"base": "value", "total": "reference"}},
-    "containers": {"ended": {"how": "exit", "status": 0}, "nodes": {"list": 3, "tree": 2},
+    "containers": {"ended": {"how": "exit", "status": 0}, "nodes": {"list": 3, "tree": 3},
                    "type_names": {"numbers": "std::list<int>", "squares": "std::map<int, int>"}},
-    "shared": {"ended": {"how": "exit", "status": 0}, "nodes": {"control": 2},
+    "shared": {"ended": {"how": "exit", "status": 0}, "nodes": {"control": 3},
                "type_names": {"made": "std::shared_ptr<int>"}, "no_literals": True},
 }
 # The facts about a block that the trace types itself, by the kinds of
@@ -477,11 +477,23 @@ def check_captures(trace, captures):
             if how == "reference" and entry["refers_to"] not in callers:
                 fault(f"the lambda's {name} refers to {entry['refers_to']}, "
                       f"not the caller's {name}")
-            if how == "value" and not any(other.get("name") != name for other in holders):
-                fault(f"the lambda's {name} is not in a closure drawn")
+            members = [member_at(trace["types"], other["type"], place - int(other["address"], 16))
+                       for other in holders if other.get("name") != name]
+            if how == "value" and not {"__" + name, name} & set(members):
+                fault(f"the lambda's {name} is not its closure's member, but {members}")
     read = [piece for step in trace["steps"] for piece in step.get("unset_reads", [])]
     if read:
         fault(f"the lambdas read leftover bytes: {read}")
+
+
+def member_at(types, index, offset):
+    """The name of the innermost field of a struct that starts at OFFSET."""
+    for field in types[index].get("fields", []):
+        size = types[field["type"]]["size"]
+        if field["offset"] <= offset < field["offset"] + size and not field.get("base"):
+            inner = member_at(types, field["type"], offset - field["offset"])
+            return inner if inner is not None else field["name"]
+    return None
 
 
 def types_size(trace, entry):
@@ -692,6 +704,15 @@ def main():
                  if entry.get("unwatched")]
     if unwatched:
         fault(f"the trace cannot tell the stores into {', '.join(unwatched)}")
+    # A string literal lies in the program's read-only data: never in a heap
+    # block, nor where a global or a static is.
+    places = [(int(entry["address"], 16), entry["size"] if entry["kind"] == "block"
+               else trace["types"][entry["type"]]["size"]) for entry in trace["objects"]
+              if entry["kind"] in ("block", "global", "static")]
+    for entry in trace["objects"]:
+        if entry["kind"] == "literal" and any(start <= int(entry["address"], 16) < start + size
+                                              for start, size in places):
+            fault(f"a string literal is drawn at {entry['address']}, in a block or a variable")
     states = replay(trace)
     if arguments.program in LESSONS:
         check_lesson(trace, arguments.program, states, source, arguments)
