@@ -956,6 +956,10 @@ class Memory:
                 value = symbol.value(frame)
                 target = value.type.strip_typedefs().target()
                 real = target.strip_typedefs()
+                # A method's this is a closure's only where its class has no
+                # name, as a lambda's has none.
+                if symbol.name == "this" and not re.search(r"\{\.\.\.\}|lambda", str(real)):
+                    break
                 members = {field.name: (field.bitpos // 8, field.type.strip_typedefs().code in
                                         (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF))
                            for field in real.fields() if field.name and hasattr(field, "bitpos")}
