@@ -28,34 +28,117 @@ MOST_SPAN = 1 << 18
 
 CHAR_NAMES = {"char", "signed char", "unsigned char", "char8_t"}
 
+# The C++ library's template arguments that a learner leaves out, since
+# they are the defaults: the allocator, the comparison, the hash, the
+# character traits.
+DEFAULTED = re.compile(r"std::(allocator|less|char_traits|hash|equal_to|default_delete)<")
+# Where a library node keeps its element: raw bytes of the element's size
+# and alignment, in which the library constructs it.
+LIBRARY_MEMBER = re.compile(r"(std|__gnu_cxx)::.*::\w+")
+ALIGNED = re.compile(r"__gnu_cxx::__aligned_(membuf|buffer)<")
+# The library types that keep their elements in blocks of their own (a
+# list's and a map's nodes, a shared_ptr's control block), and those blocks.
+CONTAINERS = ((re.compile(r"std::(__cxx11::)?list<.*>"), "list"),
+              (re.compile(r"std::(multi)?map<.*>"), "map"),
+              (re.compile(r"std::(multi)?set<.*>"), "set"),
+              (re.compile(r"std::(shared|weak)_ptr<.*>"), "shared"))
+NODES = ((re.compile(r"std::_List_node<.*>"), "list"),
+         (re.compile(r"std::_Rb_tree_node<.*>"), "tree"),
+         (re.compile(r"std::_Sp_counted_(ptr|ptr_inplace|deleter)<.*>"), "control"))
+# What a block made by the C++ library's allocator holds: its frame's
+# function names the element type.
+ALLOCATOR = re.compile(r"(std::__new_allocator|__gnu_cxx::new_allocator)<(.*)>::allocate\b")
+
 
 def hex_address(number):
     return format(number, "x")
 
 
+def template_arguments(text, at):
+    """The arguments of the template argument list that starts just past
+    AT, and where the list ends; None where it does not end."""
+    arguments, depth, start = [], 0, at
+    for i in range(at, len(text)):
+        char = text[i]
+        if char in "<(":
+            depth += 1
+        elif char in ">)" and depth > 0:
+            depth -= 1
+        elif char == ">" or char == "," and depth == 0:
+            arguments.append(text[start:i].strip())
+            start = i + 1
+            if char == ">":
+                return arguments, i + 1
+    return None
+
+
+def learner_name(name):
+    """A type's name as a learner writes it: std::list<int> rather than
+    std::__cxx11::list<int, std::allocator<int> >, const int rather than
+    int const, std::string for the library's basic_string of char."""
+    name = name.replace("std::__cxx11::", "std::")
+    written, at = "", 0
+    while at < len(name):
+        found = template_arguments(name, at + 1) if name[at] == "<" else None
+        if found is None:
+            written += name[at]
+            at += 1
+            continue
+        arguments, at = found
+        arguments = [learner_name(argument) for argument in arguments]
+        while len(arguments) > 1 and DEFAULTED.match(arguments[-1]):
+            arguments.pop()
+        arguments = ["const " + argument[:-6] if argument.endswith(" const")
+                     and not re.search(r"[*&]", argument) else argument for argument in arguments]
+        written += "<" + ", ".join(arguments) + ">"
+    return written.replace("std::basic_string<char>", "std::string")
+
+
 class Types:
     """Every type the page draws, described once, by index."""
 
-    def __init__(self):
+    def __init__(self, classes=False):
         self.described = []
         self.known = {}
+        # Whether the program's structs are C++'s classes, which exist from
+        # the moment their constructor has run.
+        self.classes = classes
+        # gdb's own type of each, for what only gdb can tell of an object
+        # of it (its dynamic type).
+        self.of_gdb = []
 
     def index(self, type_, depth=0):
         name = str(type_)
         key = (name, type_.sizeof if type_.code != gdb.TYPE_CODE_FUNC else 0)
+        if "{...}" in name:
+            # Unnamed types (each lambda's closure) are told apart by their
+            # fields.
+            key += (self.layout(type_),)
         if key in self.known:
             return self.known[key]
         found = len(self.described)
         self.known[key] = found
         self.described.append(None)
+        self.of_gdb.append(type_)
         self.described[found] = self.describe(type_, name, depth)
         return found
+
+    @staticmethod
+    def layout(type_):
+        real = type_.strip_typedefs()
+        while real.code in (gdb.TYPE_CODE_PTR, gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF,
+                            gdb.TYPE_CODE_ARRAY):
+            real = real.target().strip_typedefs()
+        try:
+            return tuple((field.name, getattr(field, "bitpos", None)) for field in real.fields())
+        except TypeError:
+            return ()
 
     def describe(self, type_, name, depth):
         real = type_.strip_typedefs()
         code = real.code
         size = real.sizeof if code != gdb.TYPE_CODE_FUNC else 0
-        described = {"name": name, "size": size}
+        described = {"name": learner_name(str(plain(type_))), "size": size}
         if code == gdb.TYPE_CODE_BOOL:
             described["kind"] = "bool"
         elif code == gdb.TYPE_CODE_INT and size == 1 and str(real.unqualified()) in CHAR_NAMES:
@@ -84,6 +167,12 @@ class Types:
         elif code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION) and depth < TYPE_DEPTH:
             described["kind"] = "struct" if code == gdb.TYPE_CODE_STRUCT else "union"
             described["fields"] = self.fields(real, depth)
+            if self.classes:
+                described["class"] = True
+            for key, table in (("container", CONTAINERS), ("node", NODES)):
+                for pattern, kind in table:
+                    if pattern.fullmatch(str(real)):
+                        described[key] = kind
             view = library_view(real, self, depth)
             if view:
                 described["view"] = view
@@ -100,11 +189,37 @@ class Types:
             if field.type.sizeof == 0:
                 continue
             described = {"name": field.name or "", "offset": field.bitpos // 8,
-                         "type": self.index(field.type, depth + 1)}
+                         "type": self.index(element_of(field.type), depth + 1)}
             if field.is_base_class:
                 described["base"] = True
             fields.append(described)
         return fields
+
+
+def plain(type_):
+    """A type without the library's member typedefs (element_type,
+    _Base_ptr), which name what the learner never wrote."""
+    if type_.code == gdb.TYPE_CODE_TYPEDEF and LIBRARY_MEMBER.fullmatch(str(type_)):
+        return plain(type_.strip_typedefs())
+    if type_.code == gdb.TYPE_CODE_PTR:
+        target = plain(type_.target())
+        if target is not type_.target():
+            return target.pointer()
+    return type_
+
+
+def element_of(type_):
+    """The element a library node's storage holds, for what is its raw
+    bytes; any other type as it is."""
+    real = type_.strip_typedefs()
+    if ALIGNED.match(str(real)):
+        try:
+            element = real.template_argument(0)
+            if element.sizeof == real.sizeof:
+                return element
+        except (gdb.error, RuntimeError, TypeError):
+            pass
+    return type_
 
 
 def field_offset(real, path):
@@ -136,7 +251,7 @@ def member(real, name):
 def library_view(real, types, depth):
     """How the page shows a std::string or a std::vector of the C++ library:
     by where its bytes keep the pointer to the text or the elements."""
-    name = str(real)
+    name = str(real.unqualified())
     try:
         if re.match(r"std::(__cxx11::)?basic_string<char[,>]", name):
             pointer = field_offset(real, ["_M_dataplus", "_M_p"])
@@ -250,10 +365,11 @@ def function_start(pc):
         said = gdb.execute(f"info symbol {pc:#x}", to_string=True)
     except gdb.error:
         return None
-    found = re.match(r"\S+ \+ (\d+) in ", said)
+    # A C++ function's name holds blanks: std::f(int, char).
+    found = re.match(r".+ \+ (\d+) in section ", said)
     if found:
         return pc - int(found.group(1))
-    if re.match(r"\S+ in ", said):
+    if re.match(r".+ in section ", said):
         return pc
     return None
 
@@ -411,7 +527,7 @@ class Memory:
         self.depth = depth
         self.watches = watches
         self.inferior = gdb.selected_inferior()
-        self.types = Types()
+        self.types = Types(classes=gdb.current_language() == "c++")
         self.objects = []
         self.frames = []
         self.stack = []
@@ -421,6 +537,7 @@ class Memory:
         self.blocks = {}
         self.literals = []
         self.rodata = read_only_ranges()
+        self.bias = load_bias()
         self.leaves = {}
         self.block_symbols = {}
         self.deferred = {}
@@ -437,6 +554,10 @@ class Memory:
         self.span_count = 0
         self.stores = None
         self.declared = set()
+        self.allocator_types = {}
+        self.counted = {}
+        self.closures = {}
+        self.closure_boxes = {}
         self.pending = self.fresh_changes()
         self.add_statics(symtab)
 
@@ -465,6 +586,7 @@ class Memory:
             if watch_from is not None:
                 self.watch(object_id, watch_from)
             self.find_literals(object_id, data)
+            self.type_control_blocks(object_id, data)
         return object_id
 
     def read(self, address, size):
@@ -518,11 +640,15 @@ class Memory:
             entry["function"] = function
         self.add(entry, data, size=value.type.sizeof)
 
-    def add_block(self, address, size, by, owner, zeroed):
+    def add_block(self, address, size, by, owner, zeroed, element=None):
         """A block that an allocation returned, with the frame and line that
-        asked for it."""
+        asked for it; ELEMENT, the type the C++ library's allocator made it
+        for, where one did: the block holds as many of them as fit."""
         entry = {"kind": "block", "address": hex_address(address), "size": size, "by": by,
                  "owner": owner}
+        element = self.allocated_type(element)
+        if owner == "program" and element is not None and size % element.sizeof == 0:
+            entry["type"] = self.types.index(element)
         if owner != "program":
             self.blocks[address] = self.add(entry, size=size)
             return
@@ -531,6 +657,17 @@ class Memory:
         self.blocks[address] = object_id
         if zeroed:
             self.pending["stored"].append([object_id, 0, size])
+
+    def allocated_type(self, name):
+        if name is None:
+            return None
+        if name not in self.allocator_types:
+            try:
+                found = gdb.lookup_type(name)
+                self.allocator_types[name] = found if found.sizeof > 0 else None
+            except (gdb.error, RuntimeError):
+                self.allocator_types[name] = None
+        return self.allocator_types[name]
 
     def free_block(self, address):
         object_id = self.blocks.pop(address, None)
@@ -598,12 +735,16 @@ class Memory:
         self.pending["enter"].append(object_id)
 
     def pointer_leaves(self, type_index):
-        """The offsets of the pointers in a type's bytes."""
+        """The offsets of the pointers in a type's bytes that may point at a
+        string literal: to char, or to void. A virtual table lies among the
+        read-only data too (Windows' .rdata), and is no text."""
         if type_index in self.leaves:
             return self.leaves[type_index]
         described = self.types.described[type_index]
         found = []
-        if described["kind"] == "pointer" and not described.get("function"):
+        if described["kind"] == "pointer" and not described.get("function") and (
+                "target" not in described or
+                self.types.described[described["target"]]["kind"] == "char"):
             found = [0]
         elif described["kind"] == "array":
             inner = self.pointer_leaves(described["element"])
@@ -615,6 +756,78 @@ class Memory:
                      for o in self.pointer_leaves(field["type"])]
         self.leaves[type_index] = found
         return found
+
+    def counted_leaves(self, type_index):
+        """Where a type's bytes keep a shared_ptr's pointer to its control
+        block, with the type that pointer names: the control block is of a
+        class derived from it, which only its virtual table tells."""
+        if type_index in self.counted:
+            return self.counted[type_index]
+        self.counted[type_index] = []
+        described = self.types.described[type_index]
+        found = []
+        if described["kind"] == "pointer" and "target" in described:
+            target = self.types.described[described["target"]]
+            if target["name"].startswith("std::_Sp_counted_base<"):
+                found = [(0, described["target"])]
+        elif described["kind"] == "array":
+            inner = self.counted_leaves(described["element"])
+            size = self.types.described[described["element"]]["size"]
+            found = [(i * size + o, t) for i in range(min(described["count"], 64))
+                     for o, t in inner]
+        elif described["kind"] in ("struct", "union"):
+            found = [(field["offset"] + o, t) for field in described["fields"]
+                     for o, t in self.counted_leaves(field["type"])]
+        self.counted[type_index] = found
+        return found
+
+    def type_control_blocks(self, object_id, data):
+        """Types each control block that a shared_ptr among the object's
+        bytes points at, by its virtual table: make_shared's holds the
+        shared object itself, new's a pointer to it."""
+        entry = self.objects[object_id]
+        if "type" not in entry:
+            return
+        size = self.types.described[entry["type"]]["size"]
+        leaves = self.counted_leaves(entry["type"])
+        width = self.pointer_bytes
+        for first in range(0, min(len(data), 64 * size) if leaves else 0, size or len(data)):
+            for offset, target in leaves:
+                value = int.from_bytes(data[first + offset:first + offset + width],
+                                       self.byte_order)
+                block_id = self.blocks.get(value)
+                if block_id is None or block_id not in self.last or \
+                        "type" in self.objects[block_id]:
+                    continue
+                static = self.types.of_gdb[target]
+                dynamic = self.dynamic_type(value, static)
+                if dynamic is not None and str(dynamic) != str(static) and \
+                        0 < dynamic.sizeof <= self.sizes[block_id]:
+                    self.objects[block_id]["type"] = self.types.index(dynamic)
+
+    def dynamic_type(self, address, static):
+        """The class of the object at ADDRESS, by its virtual table: gdb's
+        own answer, or the table's symbol where gdb cannot tell where the
+        program's data was moved to (qemu-user's i386)."""
+        try:
+            dynamic = gdb.Value(address).cast(static.pointer()).dereference().dynamic_type
+            if str(dynamic) != str(static):
+                return dynamic
+        except (gdb.error, gdb.MemoryError, RuntimeError):
+            pass
+        table = self.read(address, self.pointer_bytes)
+        if table is None:
+            return None
+        table = int.from_bytes(table, self.byte_order)
+        for place in sorted({table, table - self.bias}):
+            try:
+                said = gdb.execute(f"info symbol {place:#x}", to_string=True)
+                found = re.match(r"vtable for (.*) \+ \d+ in ", said)
+                if found:
+                    return gdb.lookup_type(found.group(1))
+            except (gdb.error, RuntimeError):
+                pass
+        return None
 
     def find_literals(self, object_id, data):
         if not self.rodata or "type" not in self.objects[object_id]:
@@ -630,7 +843,10 @@ class Memory:
         """Watches an object's scalar pieces from OFFSET on, for its stores."""
         entry = self.objects[object_id]
         start = int(entry["address"], 16)
-        for leaf_offset, size in self.scalar_leaves(entry.get("type"), self.sizes[object_id]):
+        # A block is watched in int-sized pieces, whatever it holds: the
+        # first of its elements alone would leave the others unwatched.
+        type_index = entry.get("type") if entry["kind"] != "block" else None
+        for leaf_offset, size in self.scalar_leaves(type_index, self.sizes[object_id]):
             if leaf_offset >= offset:
                 if not self.watches.watch(object_id, leaf_offset, start + leaf_offset, size):
                     if self.stores is None or self.stores.unread:
@@ -745,6 +961,95 @@ class Memory:
             self.pending["declared"].append(object_id)
         return object_id
 
+    def closure(self, frame, frame_id):
+        """Where a lambda's call finds its closure, the object the lambda
+        expression made: its address, its type, and each member's offset and
+        whether it is a reference; None in any other function."""
+        if frame_id in self.closures:
+            return self.closures[frame_id]
+        found = None
+        block = frame.block()
+        while block is not None and block.function is None:
+            block = block.superblock
+        for symbol in block if block is not None else []:
+            if not symbol.is_argument or symbol.name not in ("__closure", "this"):
+                continue
+            try:
+                value = symbol.value(frame)
+                target = value.type.strip_typedefs().target()
+                real = target.strip_typedefs()
+                # A method's this is a closure's only where its class has no
+                # name, as a lambda's has none.
+                if symbol.name == "this" and not re.search(r"\{\.\.\.\}|lambda", str(real)):
+                    break
+                members = {field.name: (field.bitpos // 8, field.type.strip_typedefs().code in
+                                        (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF))
+                           for field in real.fields() if field.name and hasattr(field, "bitpos")}
+                found = (int(value), target, members, symbol.name)
+            except (gdb.error, gdb.MemoryError, RuntimeError, TypeError):
+                pass
+            break
+        self.closures[frame_id] = found
+        return found
+
+    def capture(self, frame, frame_id, symbol):
+        """A variable that a lambda captured, as the lambda's own code names
+        it: not a variable of the call but a member of its closure, a copy
+        (by value) or the address of the caller's variable (by reference).
+        It is drawn as another name for what it is; the closure is drawn in
+        the call's frame where no variable drawn holds it."""
+        if symbol.is_argument:
+            return None
+        closure = self.closure(frame, frame_id)
+        if closure is None:
+            return None
+        start, target, members, pointer_name = closure
+        member = members.get("__" + symbol.name) or members.get(symbol.name)
+        if member is None:
+            return None
+        offset, by_reference = member
+        try:
+            value = symbol.value(frame)
+            place = int(value.address) if value.address is not None else None
+        except (gdb.error, gdb.MemoryError, RuntimeError):
+            return None
+        if by_reference:
+            held = self.read(start + offset, self.pointer_bytes)
+            if held is None or place != int.from_bytes(held, self.byte_order):
+                return None
+        elif place != start + offset:
+            return None
+        self.draw_closure(frame_id, start, target, pointer_name)
+        real = symbol.type.strip_typedefs()
+        if real.code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            real = real.target()
+        entry = {"name": symbol.name, "kind": "reference", "frame": frame_id,
+                 "type": self.types.index(real), "refers_to": hex_address(place),
+                 "capture": "reference" if by_reference else "value"}
+        object_id = self.add(entry)
+        self.declared.add(object_id)
+        return object_id
+
+    def draw_closure(self, frame_id, start, target, pointer_name):
+        """The closure of a lambda's call, in the call's frame, where no
+        variable drawn holds it (a temporary, or a copy in a library's
+        frame), once."""
+        if frame_id in self.closure_boxes:
+            return
+        self.closure_boxes[frame_id] = None
+        for object_id in self.live:
+            entry = self.objects[object_id]
+            if entry["kind"] in ("local", "parameter", "closure") and "address" in entry:
+                begin = int(entry["address"], 16)
+                if begin <= start < begin + self.sizes[object_id]:
+                    return
+        data = self.read(start, target.sizeof)
+        if data is None:
+            return
+        entry = {"name": "*" + pointer_name, "kind": "closure", "frame": frame_id,
+                 "type": self.types.index(target), "address": hex_address(start)}
+        self.closure_boxes[frame_id] = self.add(entry, data, size=target.sizeof)
+
     @staticmethod
     def referent(value):
         try:
@@ -766,6 +1071,8 @@ class Memory:
         for _, frame_id in self.stack[same:]:
             for object_id in self.scope.pop(frame_id).values():
                 self.forget(object_id)
+            if self.closure_boxes.get(frame_id) is not None:
+                self.forget(self.closure_boxes.pop(frame_id))
         self.stack = self.stack[:same]
         for frame, key in zip(frames[same:], keys[same:]):
             frame_id = len(self.frames)
@@ -790,6 +1097,10 @@ class Memory:
             del self.deferred[frame_id][key]
         for key, symbol in now:
             if key in scope or key in self.deferred.get(frame_id, {}):
+                continue
+            captured = self.capture(frame, frame_id, symbol)
+            if captured is not None:
+                scope[key] = captured
                 continue
             # A variable whose size or address comes from its declaration
             # (an array of variable length), or a reference, which holds no
@@ -935,6 +1246,7 @@ class Memory:
                     runs += found
                     self.last[object_id] = data
                     self.find_literals(object_id, data)
+                    self.type_control_blocks(object_id, data)
                     # A changed byte was stored: its watch has done its work.
                     for _, offset, hex_ in found:
                         self.watches.drop_piece(object_id, offset, len(hex_) // 2)

@@ -47,7 +47,13 @@ const TEXT = {
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "address",
     value: "value",
-    kinds: { parameter: "parameter", static: "static variable", global: "global variable", reference: "reference" },
+    kinds: {
+      parameter: "parameter",
+      static: "static variable",
+      global: "global variable",
+      reference: "reference",
+      closure: "the lambda's object, with its captures",
+    },
     block_title: (size, by, line) =>
       `a block of ${size === 1 ? "1 byte" : size + " bytes"} from ${by}` + (line ? `, line ${line}` : ""),
     a_block: (size) => (size === 1 ? "a block of 1 byte" : `a block of ${size} bytes`),
@@ -62,11 +68,30 @@ const TEXT = {
       "(a store of the very bytes that were there leaves no trace here), so its bytes may be leftovers.",
     before_value: "not declared yet",
     before_note: (line) => `Its declaration, on line ${line}, has not run yet: its bytes are leftovers.`,
+    unconstructed: "not constructed yet",
+    unconstructed_note: (line) =>
+      `Its declaration, on line ${line}, has not run yet: the object is not constructed, and its bytes are leftovers.`,
     partly: "Some of its parts hold values, some not yet.",
     register: "kept in a register, not in memory",
     optimized_out: "optimised out: the compiler kept no value of it here",
     reference_of: (name, target) => `${name} is another name for ${target}: what the program does to ${name}, it does to ${target}.`,
     reference_unset: (name) => `${name} refers to nothing yet: its declaration has not run.`,
+    capture_value: (name, target) =>
+      `${name} is the lambda's own copy of ${name}, made when the lambda was made: it is ${target}, in the lambda's object.`,
+    capture_reference: (name, target) =>
+      `${name} is the lambda's reference to ${target}: what the lambda does to ${name}, it does to ${target}.`,
+    node_of: {
+      list: (c) => `a node of ${c}`,
+      tree: (c) => `a node of ${c}`,
+      control: (c) => `the control block of ${c}`,
+    },
+    node_holds: {
+      element: (node, value) => `${node} holding ${value}`,
+      pair: (node, key, value) => `${node} holding the key ${key} and the value ${value}`,
+      shared: (node, name, value) => `${node}, which holds ${name} (${value})`,
+    },
+    node_title: (node, block) => `${node}, in ${block}`,
+    node_parts: { element: "element", key: "key", value: "value" },
     cells: (name) => `bytes of ${name}, lowest address first`,
     changed: "changed by the last step",
     stored_same: "stored by the last step, with the bytes it already held",
@@ -225,7 +250,13 @@ const TEXT = {
     bytes: (n) => (n === 1 ? "1 byte" : `${n} bytes`),
     address: "endereço",
     value: "valor",
-    kinds: { parameter: "parâmetro", static: "variável estática", global: "variável global", reference: "referência" },
+    kinds: {
+      parameter: "parâmetro",
+      static: "variável estática",
+      global: "variável global",
+      reference: "referência",
+      closure: "o objeto da lambda, com as capturas",
+    },
     block_title: (size, by, line) =>
       `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? ` na linha ${line}` : ""),
     a_block: (size) => (size === 1 ? "um bloco de 1 byte" : `um bloco de ${size} bytes`),
@@ -241,12 +272,32 @@ const TEXT = {
       "(armazenar nela exatamente os bytes que já estavam ali não deixa rastro), então os bytes dela podem ser residuais.",
     before_value: "declaração ainda não executada",
     before_note: (line) => `A declaração, na linha ${line}, ainda não foi executada: estes bytes são residuais.`,
+    unconstructed: "ainda não construído",
+    unconstructed_note: (line) =>
+      `A declaração, na linha ${line}, ainda não foi executada: o objeto ainda não foi construído, e estes bytes são residuais.`,
     partly: "Algumas partes já foram inicializadas, outras ainda não.",
     register: "guardada num registrador, não na memória",
     optimized_out: "eliminada pela otimização: o compilador não guardou o valor dela aqui",
     reference_of: (name, target) =>
       `${name} é outro nome para ${target}: o que o programa faz com ${name}, faz com ${target}.`,
     reference_unset: (name) => `${name} ainda não se refere a nada: a declaração dela ainda não foi executada.`,
+    capture_value: (name, target) =>
+      `${name} é a cópia de ${name} que a lambda guarda, feita quando a lambda foi criada: é ${target}, ` +
+      "dentro do objeto da lambda.",
+    capture_reference: (name, target) =>
+      `${name} é a referência da lambda a ${target}: o que a lambda faz com ${name}, faz com ${target}.`,
+    node_of: {
+      list: (c) => `um nó de ${c}`,
+      tree: (c) => `um nó de ${c}`,
+      control: (c) => `o bloco de controle de ${c}`,
+    },
+    node_holds: {
+      element: (node, value) => `${node} que guarda ${value}`,
+      pair: (node, key, value) => `${node} que guarda a chave ${key} e o valor ${value}`,
+      shared: (node, name, value) => `${node}, que guarda ${name} (${value})`,
+    },
+    node_title: (node, block) => `${node}, em ${block}`,
+    node_parts: { element: "elemento", key: "chave", value: "valor" },
     cells: (name) => `bytes de ${name}, do endereço mais baixo ao mais alto`,
     changed: "mudou no último passo",
     stored_same: "armazenado de novo no último passo, com o mesmo valor que já tinha",
@@ -464,11 +515,11 @@ function copyState(state) {
   return copy;
 }
 
-// Static storage, string literals and a function's parameters hold a value
-// from the start; anything else from the step at which the program stores
-// into it.
+// Static storage, string literals, a function's parameters and a lambda's
+// object (made before its call) hold a value from the start; anything else
+// from the step at which the program stores into it.
 function storedFromTheStart(object) {
-  return ["static", "global", "literal", "parameter"].includes(object.kind);
+  return ["static", "global", "literal", "parameter", "closure"].includes(object.kind);
 }
 
 // An object's size: its type's, but for a heap block's own.
@@ -810,11 +861,19 @@ function isProgramBlock(object) {
   return object.kind === "block" && object.owner === "program";
 }
 
+// The nodes and control blocks of the step drawn that a container which
+// exists reaches: the library built each whole before it linked it, though
+// its own stores of the bytes already there leave no trace.
+let linked = new Set();
+
 // What a byte range of an object holds: a value the program stored ("value"),
 // the bytes left there before ("none"), or what the page cannot tell
 // ("unknown"); "before" for a variable whose declaration has not run yet.
 function holding(state, id, start, size) {
   const object = trace.objects[id];
+  if (linked.has(id)) {
+    return "value";
+  }
   const stored = state.stored.get(id);
   if (stored && stored.subarray(start, start + size).some(Boolean)) {
     return "value";
@@ -832,6 +891,7 @@ function holding(state, id, start, size) {
 // its bytes), its label, and the pointers among its bytes.
 function model(state, index) {
   const drawn = new Map();
+  linked = new Set();
   for (const id of state.live) {
     const object = trace.objects[id];
     drawn.set(id, {
@@ -841,7 +901,11 @@ function model(state, index) {
       label: object.name || null,
       single: false,
       used: null,
+      node: null,
     });
+    if (object.kind === "block" && object.type !== undefined) {
+      recordedLayout(state, drawn.get(id));
+    }
   }
   typeBlocks(state, drawn);
   const pointers = [];
@@ -866,10 +930,23 @@ function model(state, index) {
   return { drawn, pointers };
 }
 
+// A heap block whose type the recording knows (the C++ library's allocator
+// made it for that type, or a control block's virtual table told it) holds
+// as many of them as fit.
+function recordedLayout(state, info) {
+  const element = type(info.object.type);
+  const count = Math.floor(objectSize(state, info.id) / (element.size || 1));
+  info.single = count === 1;
+  info.layout = info.single ? info.object.type : { kind: "array", element: info.object.type, count,
+    size: count * element.size, name: `${element.name} [${count}]` };
+}
+
 // A heap block is typed by the first pointer that holds its start and says
 // what it points at (int *h: an int; int *a = malloc(4 * sizeof *a): four),
-// and named by it: h[1], head->next. A std::vector's or a std::string's
-// block is theirs: v[1], s[0].
+// unless the recording knows its type, and named by it: h[1], head->next.
+// A std::vector's or a std::string's block is theirs: v[1], s[0]; a node of
+// a std::list or std::map, or a shared_ptr's control block, is its
+// container's.
 function typeBlocks(state, drawn) {
   const untyped = new Map();
   for (const info of drawn.values()) {
@@ -877,26 +954,42 @@ function typeBlocks(state, drawn) {
       untyped.set(startOf(info.id), info);
     }
   }
-  let named = [...drawn.values()].filter((info) => info.layout !== null);
-  for (let round = 0; round < 8 && named.length > 0 && untyped.size > 0; round++) {
+  let named = [...drawn.values()].filter((info) => info.layout !== null && !isProgramBlock(info.object));
+  for (let round = 0; round < 64 && named.length > 0 && untyped.size > 0; round++) {
     const next = [];
+    const claim = (block, from, offset, label, layout, single) => {
+      const node = nodeOf(block, from, offset);
+      // A node is its container's: an iterator that points at it first
+      // leaves it to the container's own pointers.
+      if (node === null && block.object.type !== undefined && type(block.layout).node !== undefined) {
+        return;
+      }
+      if (block.object.type === undefined) {
+        block.layout = layout;
+        block.single = single;
+      }
+      block.node = node;
+      block.label = block.node ? block.node.container : label;
+      if (block.node) {
+        linked.add(block.id);
+      }
+      untyped.delete(startOf(block.id));
+      next.push(block);
+    };
     for (const info of named) {
       const bytes = state.bytes.get(info.id);
       if (!bytes) {
         continue;
       }
-      for (const found of viewsIn(info)) {
+      for (const found of viewsIn(state, info)) {
         const block = untyped.get(unsignedOf(bytes, found.offset, trace.machine.pointer_bytes));
         if (block) {
           const size = type(found.element).size;
           const count = Math.floor(objectSize(state, block.id) / size);
           if (size > 0 && count > 0) {
-            block.layout = { kind: "array", element: found.element, count, size: count * size,
-              name: `${type(found.element).name} [${count}]` };
-            block.label = found.label;
+            claim(block, info, found.offset, found.label, { kind: "array", element: found.element, count,
+              size: count * size, name: `${type(found.element).name} [${count}]` }, false);
             block.used = found.used(bytes);
-            untyped.delete(startOf(block.id));
-            next.push(block);
           }
         }
       }
@@ -914,25 +1007,71 @@ function typeBlocks(state, drawn) {
         }
         const size = type(target).size;
         const count = Math.floor(objectSize(state, block.id) / size);
-        if (count === 0) {
+        if (count === 0 && block.object.type === undefined) {
           continue;
         }
-        block.single = count === 1;
-        block.layout = block.single ? target : { kind: "array", element: target, count,
-          size: count * size, name: `${type(target).name} [${count}]` };
-        block.label = labelOf(info, pointer.path);
-        untyped.delete(startOf(block.id));
-        next.push(block);
+        claim(block, info, pointer.offset, pointedLabel(info, pointer), count === 1 ? target : { kind: "array",
+          element: target, count, size: count * size, name: `${type(target).name} [${count}]` }, count === 1);
       }
     }
     named = next;
   }
 }
 
+// The container whose part of an object holds OFFSET (a std::list, a
+// std::map, a shared_ptr): its name and kind; null where there is none.
+function containerAt(info, offset) {
+  let found = null;
+  const walk = (typeIndex, path, base) => {
+    const described = type(typeIndex);
+    if (described.container) {
+      found = { name: labelOf(info, path), kind: described.container };
+    }
+    for (const part of partsOf(described)) {
+      const size = type(part.type).size;
+      if (offset >= base + part.offset && offset < base + part.offset + size) {
+        walk(part.type, path + part.name, base + part.offset);
+        return;
+      }
+    }
+  };
+  walk(info.layout, "", 0);
+  return found;
+}
+
+// A node or a control block is its container's, whoever points at it: the
+// container's own bytes, or another of its nodes.
+function nodeOf(block, from, offset) {
+  if (!block.single || type(block.layout).node === undefined) {
+    return null;
+  }
+  const container = from.node ? { name: from.node.container, kind: from.node.of } : containerAt(from, offset);
+  if (!container) {
+    return null;
+  }
+  return { kind: type(block.layout).node, container: container.name, of: container.kind };
+}
+
+// What a pointer names: its path, but for the pointer that a shared_ptr
+// shares, which is the shared_ptr's own (*p), from it or its control block.
+function pointedLabel(info, pointer) {
+  if (pointer.path.endsWith("._M_ptr")) {
+    if (info.node && info.node.kind === "control") {
+      return info.node.container;
+    }
+    const container = containerAt(info, pointer.offset);
+    if (container && container.kind === "shared") {
+      return container.name;
+    }
+  }
+  return labelOf(info, pointer.path);
+}
+
 // The std::vector and std::string among an object's parts: where each keeps
 // the address of its block, what the block holds, and how much of it is in
-// use.
-function viewsIn(info) {
+// use. Only one that exists: an object not constructed yet owns no block,
+// and its leftover bytes say nothing.
+function viewsIn(state, info) {
   const found = [];
   const walk = (typeIndex, path, base) => {
     const described = type(typeIndex);
@@ -966,13 +1105,17 @@ function viewsIn(info) {
   if (info.layout !== null) {
     walk(info.layout, "", 0);
   }
-  return found.filter((view) => view.element !== null && view.element !== undefined);
+  return found.filter((view) => view.element !== null && view.element !== undefined &&
+    holding(state, info.id, view.offset, trace.machine.pointer_bytes) === "value");
 }
 
 // How the page names a part of an object: v[2], pt.y, h[1], head->next.
 function labelOf(info, path) {
   if (info.object.kind === "literal") {
     return literalText(info) + path;
+  }
+  if (info.node) {
+    return nodeLabel(info, path);
   }
   if (info.label === null) {
     return words().a_block(info.object.size) + path;
@@ -984,6 +1127,30 @@ function labelOf(info, path) {
     return path.startsWith(".") ? `${info.label}->${path.slice(1)}` : `(*${info.label})${path}`;
   }
   return info.label + path;
+}
+
+// A node's parts, in the words of its container: a list's or a set's
+// element, a map's key and value, the shared object of a control block (*p).
+function nodeLabel(info, path) {
+  const said = words();
+  const node = info.node;
+  const whole = said.node_of[node.kind](node.container);
+  if (path === "") {
+    return whole;
+  }
+  const storage = node.kind === "control" ? "._M_impl._M_storage" : "._M_storage";
+  if (!path.startsWith(storage)) {
+    return `${whole}: ${path.slice(1)}`;
+  }
+  const rest = path.slice(storage.length);
+  if (node.kind === "control") {
+    return `${whole}: *${node.container}${rest}`;
+  }
+  if (node.of === "map" && /^\.(first|second)\b/.test(rest)) {
+    const key = rest.startsWith(".first");
+    return `${whole}: ${key ? said.node_parts.key : said.node_parts.value}${rest.slice(key ? 6 : 7)}`;
+  }
+  return `${whole}: ${said.node_parts.element}${rest}`;
 }
 
 function literalText(info) {
@@ -1336,7 +1503,8 @@ function referenceLine(state, seen, info) {
   if (to) {
     const target = resolve(state, seen.drawn, { value: address(to), function: false });
     const name = target.kind === "object" ? target.name : to;
-    text = said.reference_of(info.object.name, name);
+    const capture = { value: said.capture_value, reference: said.capture_reference }[info.object.capture];
+    text = (capture || said.reference_of)(info.object.name, name);
   }
   const line = element("p", "reference", text);
   line.dataset.name = info.object.name;
@@ -1383,7 +1551,8 @@ function titleOf(info, state) {
   const said = words();
   const object = info.object;
   if (object.kind === "block") {
-    return said.block_title(objectSize(state, info.id), object.by, blockLine(info.id));
+    const block = said.block_title(objectSize(state, info.id), object.by, blockLine(info.id));
+    return info.node ? said.node_title(nodeHeading(state, info), block) : block;
   }
   if (object.kind === "literal") {
     return said.literal_title(literalText(info));
@@ -1429,7 +1598,9 @@ function box(state, info, change, level) {
     return made;
   }
   const whole = holding(state, info.id, 0, bytes.length);
-  if (layout && (isScalar(layout) || layout.view)) {
+  // An object of a class that is not constructed yet says so, whatever
+  // its parts.
+  if (layout && (isScalar(layout) || layout.view || (whole === "before" && layout.class))) {
     add("value", valueText(state, info, layout, bytes, 0, whole), "value");
   }
   made.append(facts);
@@ -1442,9 +1613,63 @@ function box(state, info, change, level) {
   return made;
 }
 
+// A node or a control block named with what it holds, once it holds it:
+// a node of l holding 3, the control block of p, which holds *p (5).
+function nodeHeading(state, info) {
+  const said = words();
+  const node = info.node;
+  const whole = said.node_of[node.kind](node.container);
+  const bytes = state.bytes.get(info.id);
+  const storage = fieldAt(info.layout, node.kind === "control" ? ["_M_impl", "_M_storage"] : ["_M_storage"]);
+  if (!bytes || !storage) {
+    return whole;
+  }
+  const text = (part) => {
+    const described = part ? type(part.type) : null;
+    if (!described || !(isScalar(described) || described.view) ||
+      holding(state, info.id, part.offset, described.size) !== "value") {
+      return null;
+    }
+    if (described.view && described.view.kind === "string") {
+      return stringText(bytes, part.offset, described.view);
+    }
+    return valueText(state, info, described, bytes, part.offset, "value");
+  };
+  if (node.kind === "control") {
+    const shared = text(storage);
+    return shared === null ? whole : said.node_holds.shared(whole, "*" + node.container, shared);
+  }
+  if (node.of === "map") {
+    const key = text(fieldAt(storage.type, ["first"], storage.offset));
+    const value = text(fieldAt(storage.type, ["second"], storage.offset));
+    return key === null || value === null ? whole : said.node_holds.pair(whole, key, value);
+  }
+  const element = text(storage);
+  return element === null ? whole : said.node_holds.element(whole, element);
+}
+
+// The part of a type reached by the names of its fields, with where it
+// starts; null where there is none.
+function fieldAt(typeIndex, names, base = 0) {
+  let found = { type: typeIndex, offset: base };
+  for (const name of names) {
+    const part = partsOf(type(found.type)).find((candidate) => candidate.name === "." + name);
+    if (!part) {
+      return null;
+    }
+    found = { type: part.type, offset: found.offset + part.offset };
+  }
+  return found;
+}
+
 // The line a step ran: where something it did took place.
 function lineOfStep(index) {
   return index > 0 ? trace.steps[index - 1].line : trace.steps[index].line;
+}
+
+// An object of one of C++'s classes, which exists once constructed.
+function isClass(info) {
+  return info.layout !== null && Boolean(type(info.layout).class);
 }
 
 function isScalar(described) {
@@ -1460,7 +1685,7 @@ function valueText(state, info, described, bytes, offset, holds) {
     return said.unknown_value;
   }
   if (holds === "before") {
-    return said.before_value;
+    return isClass(info) ? said.unconstructed : said.before_value;
   }
   if (described.view) {
     return viewSummary(described, bytes, offset);
@@ -1528,7 +1753,7 @@ function stateNote(state, info, size) {
   const said = words();
   const holds = holding(state, info.id, 0, size);
   if (holds === "before") {
-    return said.before_note(info.object.line);
+    return isClass(info) ? said.unconstructed_note(info.object.line) : said.before_note(info.object.line);
   }
   const leaves = leafHoldings(state, info);
   if (leaves.has("value") && leaves.size > 1) {
@@ -1793,7 +2018,7 @@ function renderSentences(state, seen, change) {
     list.append(item);
   }
   for (const info of seen.drawn.values()) {
-    for (const view of viewsIn(info)) {
+    for (const view of viewsIn(state, info)) {
       const bytes = state.bytes.get(info.id);
       const item = element("li", "", viewSentence(state, info, view, bytes));
       item.dataset.from = hex(startOf(info.id) + BigInt(view.offset));
@@ -1986,7 +2211,7 @@ function drawArrows(seen) {
   }
   for (const info of seen.drawn.values()) {
     const bytes = seen.drawn.get(info.id) && stepBytes(info.id);
-    for (const view of bytes ? viewsIn(info) : []) {
+    for (const view of bytes ? viewsIn(stateAt(step), info) : []) {
       const value = unsignedOf(bytes, view.offset, trace.machine.pointer_bytes);
       const target = value === 0n ? null : resolve(stateAt(step), seen.drawn, { value, function: false });
       if (target && target.kind === "object") {

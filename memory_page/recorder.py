@@ -472,13 +472,17 @@ class Allocation(gdb.Breakpoint):
         owner = "program" if caller is not None and all(
             FOR_THE_PROGRAM.match(name) for name in chain) else "library"
         by = self.function
+        element = None
         for name in chain:
             if NEW_NAMES.match(name):
                 by = "new[]" if "[]" in name or name.startswith("_Zna") else "new"
+            made_for = memory.ALLOCATOR.match(name)
+            if made_for and element is None:
+                element = made_for.group(2)
         if back not in recording.returns:
             recording.returns[back] = Returned(recording, back)
         stack = int(gdb.parse_and_eval("$sp"))
-        recording.allocating.append((stack, self.function, first, second, owner, by))
+        recording.allocating.append((stack, self.function, first, second, owner, by, element))
         return False
 
 
@@ -497,8 +501,8 @@ class Returned(gdb.Breakpoint):
         if not recording.allocating or \
                 int(gdb.parse_and_eval("$sp")) < recording.allocating[-1][0]:
             return False
-        _, function, first, second, owner, by = recording.allocating.pop()
-        recording.allocated(function, first, second, owner, by)
+        _, function, first, second, owner, by, element = recording.allocating.pop()
+        recording.allocated(function, first, second, owner, by, element)
         return False
 
 
@@ -872,7 +876,7 @@ class Recording:
         taken = int(fields.get("SigCgt", "0"), 16) | int(fields.get("SigIgn", "0"), 16)
         return bool(taken >> (number - 1) & 1)
 
-    def allocated(self, function, first, second, owner, by):
+    def allocated(self, function, first, second, owner, by, element):
         """An allocation function has returned: its block."""
         mask = (1 << (8 * self.pointer_bytes)) - 1
         address = int(gdb.parse_and_eval(self.result_register)) & mask
@@ -880,7 +884,7 @@ class Recording:
             return
         memory_ = self.memory
         if function == "malloc":
-            memory_.add_block(address, first, by, owner, zeroed=False)
+            memory_.add_block(address, first, by, owner, zeroed=False, element=element)
         elif function == "calloc":
             memory_.add_block(address, first * second, by, owner, zeroed=True)
         elif function == "realloc":

@@ -11,6 +11,9 @@ given). Each fixture prints facts as it runs, one a line:
 
   @NAME ADDRESS = NUMBER     the object NAME, at ADDRESS, holds NUMBER
   @NAME ADDRESS -> ADDRESS   the pointer NAME, at ADDRESS, holds that address
+  @node ADDRESS = NUMBER     a heap block that the trace types as a node of
+                             a std::list or std::map holds NUMBER there
+  @control ADDRESS = NUMBER  the same of a shared_ptr's control block
 
 (ADDRESS as printf's %p writes it), and at the step whose output first holds
 the whole line, the trace's memory must say the same. Python rather than a
@@ -45,7 +48,12 @@ def fault(text):
 # from the start (calloc's); returned_pointer: a pointer that holds the
 # address of a variable of a frame that has returned; declared: variables
 # whose declaration has run by the end of main; reached: statements that are
-# the line of some step.
+# the line of some step; nodes: the heap blocks that
+# the trace types as a library's nodes (list, tree) or control blocks
+# (control), by kind; type_names: variables' types as the learner wrote
+# them; no_literals: no string literal drawn (a virtual table is none);
+# captures: the variables a lambda captured, by value or by reference,
+# each drawn as the member of its closure, with no read of leftover bytes.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -86,7 +94,16 @@ EXPECTED = {
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
+    "lambda": {"ended": {"how": "exit", "status": 0},
+               "captures": {"base": "value", "total": "reference"}},
+    "containers": {"ended": {"how": "exit", "status": 0}, "nodes": {"list": 3, "tree": 3},
+                   "type_names": {"numbers": "std::list<int>", "squares": "std::map<int, int>"}},
+    "shared": {"ended": {"how": "exit", "status": 0}, "nodes": {"control": 3},
+               "type_names": {"made": "std::shared_ptr<int>"}, "no_literals": True},
 }
+# The facts about a block that the trace types itself, by the kinds of
+# node each may name.
+BLOCK_FACTS = {"node": ("list", "tree"), "control": ("control",)}
 
 # What each lesson prints, one piece per printf call, "{A}" standing for the
 # address of valor; valor's value before and after the store through ptr.
@@ -138,7 +155,7 @@ class Memory:
             self.live.add(object_id)
             if "bytes" in entry:
                 self.bytes[object_id] = bytearray.fromhex(entry["bytes"])
-                whole = entry["kind"] in ("static", "global", "literal", "parameter")
+                whole = entry["kind"] in ("static", "global", "literal", "parameter", "closure")
                 self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
         for object_id in step.get("leave", []):
             self.live.discard(object_id)
@@ -212,10 +229,20 @@ def part_type(types, index, offset):
     if described["kind"] in ("struct", "union"):
         for field in described["fields"]:
             size = types[field["type"]]["size"]
+            # An empty base class shares its byte with the next field.
+            if field.get("base") and empty(types, field["type"]):
+                continue
             if field["offset"] <= offset < field["offset"] + size:
                 inner, start = part_type(types, field["type"], offset - field["offset"])
                 return inner, start + field["offset"]
     return index, 0
+
+
+def empty(types, index):
+    """Whether a struct has no bytes of its own, but those of empty bases."""
+    fields = types[index].get("fields", [])
+    return types[index]["kind"] == "struct" and all(
+        field.get("base") and empty(types, field["type"]) for field in fields)
 
 
 def pointed_type(types, memory, name):
@@ -266,8 +293,15 @@ def check_fact(trace, memory, line, arguments):
     object_id, offset = found
     entry = memory.objects[object_id]
     base = re.match(r"\w+", name).group()
+    recorded = types[entry["type"]] if entry["kind"] == "block" and "type" in entry else None
     if entry.get("name") and entry["name"] != base:
         fault(f"{at}: the object there is {entry['name']}, not {base}")
+    elif name in BLOCK_FACTS:
+        if entry["kind"] != "block" or recorded is None or \
+                recorded.get("node") not in BLOCK_FACTS[name]:
+            fault(f"{at}: the object there is not a block typed as a {name}, "
+                  f"but {recorded['name'] if recorded else entry['kind']}")
+            return
     elif entry["kind"] == "block" and re.fullmatch(r"\w+", name):
         fault(f"{at}: the address is in a heap block, not the variable {name}")
     if kind == "->":
@@ -283,8 +317,12 @@ def check_fact(trace, memory, line, arguments):
             fault(f"{at}: {value} is in no object drawn")
         size = width
     else:
-        index = pointed_type(types, memory, name) if entry["kind"] == "block" else \
-            part_type(types, entry["type"], offset)[0]
+        if name in BLOCK_FACTS:
+            index = part_type(types, entry["type"], offset % recorded["size"])[0]
+        elif entry["kind"] == "block":
+            index = pointed_type(types, memory, name)
+        else:
+            index = part_type(types, entry["type"], offset)[0]
         if index is None:
             fault(f"{at}: cannot tell the type of {name}")
             return
@@ -295,7 +333,10 @@ def check_fact(trace, memory, line, arguments):
             fault(f"{at}: its cells are {data.hex()}, not {value} as a {described['name']}")
     stored = memory.stored[object_id][offset:offset + size]
     watched = trace["watches"] and not entry.get("unwatched")
-    if not any(stored) and watched and entry["kind"] not in ("parameter",):
+    # The C++ library builds a node, not the program's own code: a store of
+    # the bytes already there (0 in a fresh block) leaves no trace.
+    if not any(stored) and watched and entry["kind"] not in ("parameter",) and \
+            name not in BLOCK_FACTS:
         fault(f"{at}: the program printed it, but the trace says nothing was stored there")
 
 
@@ -386,6 +427,9 @@ def check_expected(trace, name, arguments, states, source):
     if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
                                              for entry in trace["objects"]):
         fault("no variable is drawn as optimised out or kept in a register")
+    if expected.get("no_literals") and any(entry["kind"] == "literal"
+                                           for entry in trace["objects"]):
+        fault("a string literal is drawn, though no pointer of the program points at one")
     if "literal" in expected:
         texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"]
                  if entry["kind"] == "literal"]
@@ -394,6 +438,78 @@ def check_expected(trace, name, arguments, states, source):
     for pointer, target in expected.get("points", {}).items():
         for state in states:
             check_points(trace, state, pointer, target)
+    check_library(trace, expected)
+    if "captures" in expected:
+        check_captures(trace, expected["captures"])
+
+
+def check_library(trace, expected):
+    """The blocks the trace types as nodes and control blocks, each its
+    type's size; the variables' types by the names the learner wrote."""
+    types = trace["types"]
+    if "nodes" in expected:
+        counted = {}
+        for entry in trace["objects"]:
+            if entry["kind"] == "block" and entry["owner"] == "program" and "type" in entry:
+                kind = types[entry["type"]].get("node")
+                if kind:
+                    counted[kind] = counted.get(kind, 0) + 1
+                    if types[entry["type"]]["size"] != entry["size"]:
+                        fault(f"the block at {entry['address']} ({entry['size']} bytes) is typed "
+                              f"{types[entry['type']]['name']} of {types[entry['type']]['size']}")
+        if counted != expected["nodes"]:
+            fault(f"the blocks typed as nodes are {counted}, not {expected['nodes']}")
+    for variable, wanted in expected.get("type_names", {}).items():
+        named = {types[entry["type"]]["name"] for entry in trace["objects"]
+                 if entry.get("name") == variable and "type" in entry}
+        if named != {wanted}:
+            fault(f"{variable}'s type is named {sorted(named)}, not {wanted}")
+
+
+def check_captures(trace, captures):
+    """Each variable a lambda captured is, inside the lambda, another name
+    for its closure's member: the copy the closure holds, or the address of
+    the caller's variable; never a variable of its own whose leftover bytes
+    the lambda reads."""
+    objects = trace["objects"]
+    for name, how in captures.items():
+        inside = [entry for entry in objects if entry.get("name") == name and
+                  entry["kind"] != "local"]
+        callers = {entry["address"] for entry in objects
+                   if entry.get("name") == name and entry["kind"] == "local"}
+        if not inside or any(entry["kind"] != "reference" or entry.get("capture") != how
+                             for entry in inside):
+            fault(f"{name} is not drawn, inside the lambda, as captured by {how}")
+            continue
+        for entry in inside:
+            place = int(entry["refers_to"], 16)
+            holders = [other for other in objects if other["kind"] in ("local", "closure") and
+                       "address" in other and int(other["address"], 16) <= place <
+                       int(other["address"], 16) + types_size(trace, other)]
+            if how == "reference" and entry["refers_to"] not in callers:
+                fault(f"the lambda's {name} refers to {entry['refers_to']}, "
+                      f"not the caller's {name}")
+            members = [member_at(trace["types"], other["type"], place - int(other["address"], 16))
+                       for other in holders if other.get("name") != name]
+            if how == "value" and not {"__" + name, name} & set(members):
+                fault(f"the lambda's {name} is not its closure's member, but {members}")
+    read = [piece for step in trace["steps"] for piece in step.get("unset_reads", [])]
+    if read:
+        fault(f"the lambdas read leftover bytes: {read}")
+
+
+def member_at(types, index, offset):
+    """The name of the innermost field of a struct that starts at OFFSET."""
+    for field in types[index].get("fields", []):
+        size = types[field["type"]]["size"]
+        if field["offset"] <= offset < field["offset"] + size and not field.get("base"):
+            inner = member_at(types, field["type"], offset - field["offset"])
+            return inner if inner is not None else field["name"]
+    return None
+
+
+def types_size(trace, entry):
+    return trace["types"][entry["type"]]["size"]
 
 
 def check_stored_at(trace, states, variable, lines, statement):
@@ -648,6 +764,15 @@ def main():
         fault(f"the trace cannot tell the stores into {', '.join(unwatched)}")
     if arguments.like:
         check_like(trace, arguments)
+    # A string literal lies in the program's read-only data: never in a heap
+    # block, nor where a global or a static is.
+    places = [(int(entry["address"], 16), entry["size"] if entry["kind"] == "block"
+               else trace["types"][entry["type"]]["size"]) for entry in trace["objects"]
+              if entry["kind"] in ("block", "global", "static")]
+    for entry in trace["objects"]:
+        if entry["kind"] == "literal" and any(start <= int(entry["address"], 16) < start + size
+                                              for start, size in places):
+            fault(f"a string literal is drawn at {entry['address']}, in a block or a variable")
     states = replay(trace)
     check_literals(trace, states)
     if arguments.program in LESSONS:

@@ -21,8 +21,20 @@
 
   // Each language the page speaks, and a few of its words in it.
   const LANGUAGES = {
-    "pt-BR": { previous: "← Anterior", next: "Próximo →", counter: (n, m) => `passo ${n} de ${m}` },
-    en: { previous: "← Previous", next: "Next →", counter: (n, m) => `step ${n} of ${m}` },
+    "pt-BR": {
+      previous: "← Anterior",
+      next: "Próximo →",
+      counter: (n, m) => `passo ${n} de ${m}`,
+      unconstructed: "ainda não construído",
+      captures: { value: "é a cópia de", reference: "é a referência da lambda a" },
+    },
+    en: {
+      previous: "← Previous",
+      next: "Next →",
+      counter: (n, m) => `step ${n} of ${m}`,
+      unconstructed: "not constructed yet",
+      captures: { value: "is the lambda's own copy of", reference: "is the lambda's reference to" },
+    },
   };
   const CONTROLS = ["language", "previous", "next"];
 
@@ -171,7 +183,7 @@
       if (object.bytes !== undefined) {
         const bytes = Uint8Array.from(object.bytes.match(/../g) || [], (pair) => parseInt(pair, 16));
         now.bytes.set(id, bytes);
-        const whole = ["static", "global", "literal", "parameter"].includes(object.kind);
+        const whole = ["static", "global", "literal", "parameter", "closure"].includes(object.kind);
         now.stored.set(id, new Uint8Array(bytes.length).fill(whole ? 1 : 0));
       }
     }
@@ -284,6 +296,34 @@
       }
     }
     return offset === 0 && size === described.size ? path : null;
+  }
+
+  // Every path of a type's parts that start at OFFSET and have SIZE bytes: a
+  // struct whose first field is as big as itself has two (l._M_impl,
+  // l._M_impl._M_node).
+  function pathsAt(run, typeIndex, offset, size, path, found) {
+    const described = run.types[typeIndex];
+    if (offset === 0 && size === described.size && path !== "") {
+      found.push(path);
+    }
+    if (described.kind === "array") {
+      const width = run.types[described.element].size;
+      const index = Math.floor(offset / width);
+      if (width > 0 && index < described.count) {
+        pathsAt(run, described.element, offset - index * width, size, `${path}[${index}]`, found);
+      }
+    } else if (described.kind === "struct" || described.kind === "union") {
+      for (const field of described.fields) {
+        const width = run.types[field.type].size;
+        if (offset >= field.offset && offset + size <= field.offset + width) {
+          pathsAt(run, field.type, offset - field.offset, size, field.base ? path : `${path}.${field.name}`, found);
+        }
+      }
+    }
+    if (found.length === 0 && offset === 0 && size === described.size) {
+      found.push(path);
+    }
+    return found;
   }
 
   // The pointers among a type's bytes, views' own aside, up to 64 elements
@@ -422,10 +462,10 @@
             `the part ${part.dataset.path} holds the cell at ${cell.dataset.address}, which is not its`);
         }
         if (object.kind !== "block" && object.kind !== "literal" && !part.classList.contains("view-part")) {
-          const path = pathAt(run, object.type, Number(partStart - start), size, "");
-          const wanted = path === null ? null : object.name + path;
-          check(where, part.dataset.path === wanted,
-            `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted === null ? "no part" : wanted}`);
+          const paths = pathsAt(run, object.type, Number(partStart - start), size, "", []);
+          const wanted = paths.map((path) => object.name + path);
+          check(where, wanted.includes(part.dataset.path),
+            `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted.length === 0 ? "no part" : wanted.join(" or ")}`);
         }
       }
     }
@@ -528,6 +568,148 @@
     }
   }
 
+  // A variable whose declaration has not run, given a value by it: it does
+  // not exist yet. Nothing is said of what its leftover bytes hold, no
+  // arrow starts in them, no block is its; one of a class is not
+  // constructed yet.
+  function checkUnconstructed(where, run, now) {
+    const said = LANGUAGES[state.language];
+    const sentences = [...document.querySelectorAll("#pointers li[data-from]")].map((item) => item.dataset.from);
+    const arrows = [...document.querySelectorAll("#arrows .arrow")].map((arrow) => arrow.dataset.from);
+    const blockPaths = [...document.querySelectorAll("#regions .box[data-kind=block] .part[data-path]")]
+      .map((part) => part.dataset.path);
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const stored = now.stored.get(id);
+      if (object.kind !== "local" || !object.given || now.declared.has(id) || !stored || stored.some(Boolean)) {
+        continue;
+      }
+      const start = startOf(object);
+      const end = start + BigInt(stored.length);
+      const inside = (hex) => BigInt("0x" + hex) >= start && BigInt("0x" + hex) < end;
+      check(where, !sentences.some(inside), `${object.name} is not constructed, but a sentence tells its bytes`);
+      check(where, !arrows.some(inside), `${object.name} is not constructed, but an arrow starts in its bytes`);
+      const owned = blockPaths.find((path) => [`${object.name}[`, `${object.name}.`, `${object.name}->`,
+        `*${object.name}`, `(*${object.name})`].some((prefix) => path.startsWith(prefix)));
+      check(where, owned === undefined, `${object.name} is not constructed, but a block is named ${owned}`);
+      if (run.types[object.type].class) {
+        const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+        const value = box && box.querySelector(".facts dd.value");
+        check(where, value && value.textContent === said.unconstructed,
+          `${object.name} is not constructed yet, but its value reads ${show(value && value.textContent)}`);
+      }
+    }
+  }
+
+  // The scalars within a type, each with its offset: a node's element, a
+  // map's key and value.
+  function scalarsIn(run, typeIndex, base, found) {
+    const described = run.types[typeIndex];
+    if (["int", "char", "bool", "enum"].includes(described.kind)) {
+      found.push({ offset: base, described });
+    } else if (described.kind === "struct" && !described.view) {
+      for (const field of described.fields) {
+        scalarsIn(run, field.type, base + field.offset, found);
+      }
+    }
+    return found;
+  }
+
+  // The field of a type reached by NAMES, through its base classes.
+  function fieldOf(run, typeIndex, names, base) {
+    if (names.length === 0) {
+      return { type: typeIndex, offset: base };
+    }
+    for (const field of run.types[typeIndex].fields || []) {
+      if (field.name === names[0]) {
+        return fieldOf(run, field.type, names.slice(1), base + field.offset);
+      }
+      if (field.base) {
+        const found = fieldOf(run, field.type, names, base + field.offset);
+        if (found) {
+          return found;
+        }
+      }
+    }
+    return null;
+  }
+
+  // A heap block whose type the trace knows is drawn as that type, whole;
+  // a node of a std::list or std::map, or a control block, with what it
+  // holds (the element, the key and the value, the shared object) as the
+  // numbers they are, in its heading and in its own part. Variables' types
+  // are named as a learner writes them.
+  function checkRecordedBlocks(where, run, now) {
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+      const shown = box && box.querySelector(".facts dd.type");
+      if (!box || !shown) {
+        continue;
+      }
+      if (object.kind !== "block") {
+        const name = shown.textContent;
+        check(where, !/std::__cxx11::|, std::allocator<|> >/.test(name),
+          `${object.name}'s type is named ${show(name)}, not as a learner writes it`);
+        continue;
+      }
+      if (object.type === undefined) {
+        continue;
+      }
+      const described = run.types[object.type];
+      const count = Math.floor(object.size / described.size);
+      const wanted = count === 1 ? described.name : `${described.name} [${count}]`;
+      check(where, shown.textContent === wanted, `the block at ${object.address} is drawn as ${show(shown.textContent)}, ` +
+        `not ${show(wanted)}`);
+      if (!described.node) {
+        continue;
+      }
+      const storage = fieldOf(run, object.type, described.node === "control" ? ["_M_impl", "_M_storage"] : ["_M_storage"], 0);
+      const bytes = now.bytes.get(id);
+      const heading = box.querySelector(".name").textContent;
+      for (const scalar of storage && bytes ? scalarsIn(run, storage.type, storage.offset, []) : []) {
+        let number = numberAt(run, bytes, scalar.offset, scalar.described.size);
+        if (scalar.described.signed && number >= 1n << BigInt(8 * scalar.described.size - 1)) {
+          number -= 1n << BigInt(8 * scalar.described.size);
+        }
+        const text = String(number);
+        check(where, new RegExp(`(^|[^0-9])${text}([^0-9]|$)`).test(heading),
+          `the heading of the node at ${object.address} does not say it holds ${text}: ${show(heading)}`);
+        const address = (startOf(object) + BigInt(scalar.offset)).toString(16);
+        const part = box.querySelector(`.part.scalar[data-address="${address}"] .part-value`);
+        check(where, part && part.textContent === text,
+          `the node at ${object.address} shows ${show(part && part.textContent)} at ${address}, not ${text}`);
+      }
+    }
+  }
+
+  // A lambda's capture is drawn in its call's frame as another name for
+  // its closure's member: the copy it holds, or the caller's variable;
+  // never as a variable of its own.
+  function checkCaptures(where, run, now) {
+    const said = LANGUAGES[state.language];
+    for (const id of now.live) {
+      const object = run.objects[id];
+      if (!object.capture) {
+        continue;
+      }
+      const frame = document.querySelector(`#regions .frame[data-frame="${object.frame}"]`);
+      if (!frame) {
+        continue;
+      }
+      const line = [...frame.querySelectorAll(".reference")].find((item) => item.dataset.name === object.name);
+      const box = [...frame.querySelectorAll(".box")].find((item) => item.dataset.name === object.name);
+      check(where, !box, `the capture ${object.name} is drawn as a variable of its own`);
+      const target = holder(run, now, BigInt("0x" + object.refers_to));
+      const path = target && pathAt(run, run.objects[target.id].type, target.offset, run.types[object.type].size, "");
+      const name = target && run.objects[target.id].name + (path || "");
+      check(where, line && line.textContent.includes(said.captures[object.capture]) && name &&
+        line.textContent.includes(name),
+      `the capture ${object.name} reads ${show(line && line.textContent)}, not as captured by ${object.capture} ` +
+        `in ${name}`);
+    }
+  }
+
   // The page as it is now must be step INDEX of its trace.
   function step(index, how) {
     const where = `${state.language}, step ${index + 1} (${how})`;
@@ -551,6 +733,9 @@
     }
     checkBoxes(where, run, index, now);
     checkArrows(where, run, now);
+    checkUnconstructed(where, run, now);
+    checkRecordedBlocks(where, run, now);
+    checkCaptures(where, run, now);
     check(where, shown.output === now.output, `the output shows ${show(shown.output)}, not ${show(now.output)}`);
     check(where, shown.input === now.input, `the input shown is ${show(shown.input)}, not ${show(now.input)}`);
     const order = run.machine.byte_order + "-endian";
