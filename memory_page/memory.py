@@ -419,6 +419,7 @@ class Memory:
         self.deeper = False
         self.sizes = {}
         self.stores = None
+        self.faults = None
         self.declared = set()
         self.pending = self.fresh_changes()
         self.add_statics(symtab)
@@ -426,7 +427,7 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "refers": [], "texts": [], "moved": []}
+                "freed": [], "refers": [], "texts": [], "moved": [], "faults": []}
 
     # The objects and what the trace says of each.
 
@@ -503,6 +504,8 @@ class Memory:
         asked for it."""
         entry = {"kind": "block", "address": hex_address(address), "size": size, "by": by,
                  "owner": owner}
+        if self.faults is not None:
+            self.faults.made(address, size)
         if owner != "program":
             self.blocks[address] = self.add(entry, size=size)
             return
@@ -512,11 +515,15 @@ class Memory:
         if zeroed:
             self.pending["stored"].append([object_id, 0, size])
 
-    def free_block(self, address):
+    def free_block(self, address, how=None):
+        """The block at ADDRESS given back: by HOW (free, delete, delete[]),
+        or by the library's own (realloc)."""
         object_id = self.blocks.pop(address, None)
         if object_id is None:
             return None
         self.pending["freed"].append(object_id)
+        if self.faults is not None:
+            self.faults.freed(object_id, how)
         self.forget(object_id)
         return object_id
 
@@ -541,6 +548,20 @@ class Memory:
             data = self.read(address, size) or b""
             self.last[object_id] = data
             self.pending.setdefault("resized", []).append([object_id, size, data.hex()])
+
+    def holder(self, address):
+        """The live object whose bytes hold ADDRESS, the program's own, and
+        how far into it; None for none."""
+        for object_id in self.live:
+            start = int(self.objects[object_id]["address"], 16)
+            if start <= address < start + self.sizes.get(object_id, 0):
+                return object_id, address - start
+        return None
+
+    def next_start(self, address, end):
+        """Where the first live object after ADDRESS starts, END at most."""
+        starts = [int(self.objects[object_id]["address"], 16) for object_id in self.live]
+        return min([start for start in starts if address < start < end] + [end])
 
     def forget(self, object_id):
         if object_id in self.last:
@@ -818,6 +839,9 @@ class Memory:
         except gdb.error:
             pc = None
         written = self.stores.take(pc)
+        if self.faults is not None:
+            self.faults.loaded(self.stores.take_loads(pc))
+            self.faults.stored(written)
         if not written:
             return
         spans = sorted((int(self.objects[object_id]["address"], 16), object_id)

@@ -38,7 +38,8 @@ import tty
 import gdb
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import memory  # noqa: E402  (beside this file, found through sys.path)
+import faults  # noqa: E402  (beside this file, found through sys.path)
+import memory  # noqa: E402
 import sandbox  # noqa: E402
 import stores  # noqa: E402
 
@@ -467,14 +468,17 @@ class Allocation(gdb.Breakpoint):
             caller = caller.older()
         first, second = (int(gdb.parse_and_eval(register)) for register in recording.arguments)
         if self.function == "free":
-            recording.memory.free_block(first)
-            return False
+            recording.memory.free_block(first, recording.faults.freeing(first))
+            # The program's reads are looked at from its first block given
+            # back on: the program stops here once, to set their breakpoints.
+            return recording.stores.load_points is None and bool(recording.faults.gone)
         owner = "program" if caller is not None and all(
             FOR_THE_PROGRAM.match(name) for name in chain) else "library"
         by = self.function
         for name in chain:
             if NEW_NAMES.match(name):
                 by = "new[]" if "[]" in name or name.startswith("_Zna") else "new"
+        by = recording.faults.maker(by)
         if back not in recording.returns:
             recording.returns[back] = Returned(recording, back)
         stack = int(gdb.parse_and_eval("$sp"))
@@ -927,6 +931,8 @@ class Recording:
         start_line = start.find_sal().line
         since = time.monotonic()
         while True:
+            if self.stores.load_points is None and self.faults.gone:
+                self.stores.watch_loads()
             self.resume("continue", since)
             event = self.stop_event
             if isinstance(event, gdb.BreakpointEvent):
@@ -990,10 +996,19 @@ class Recording:
             step["deeper"] = True
         self.went_deeper = False
         step.update(memory_.changes())
+        if not lost:
+            self.expect_next(step["line"])
         output = self.output.since_last()
         if output:
             step["output"] = output
         self.steps.append(step)
+
+    def expect_next(self, line):
+        """What the line about to run names as its destinations."""
+        frame = self.drawn_frame()
+        lines = self.memory.source_lines
+        text = lines[line - 1] if line is not None and 0 < line <= len(lines) else ""
+        self.faults.expect(frame, line, text)
 
     def record(self):
         settings = self.settings
@@ -1038,11 +1053,14 @@ class Recording:
                                       self.pointer_bytes)
         self.memory = memory.Memory(symtab, self.source, self.byte_order, self.pointer_bytes,
                                     settings["depth"], self.watches)
+        self.faults = faults.Faults(self.memory, name, settings["system"], self.pointer_bytes)
+        self.memory.faults = self.faults
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
             except (gdb.error, RuntimeError):
                 pass
+        faults.watch_calls(self.faults, self.memory, entry_point)
         if settings["system"] == "Linux":
             # A signal that the program sends itself, or that a process it
             # started sends it, is the program's: passed on as it comes, it
@@ -1252,6 +1270,9 @@ class Recording:
             # Every store of the program's own code is known: one of the
             # bytes already there included.
             "watches": self.stores_known(),
+            # Every read of the program's own code is known, once it has
+            # given back a block: a read of a block given back is told.
+            "reads": self.stores.reads_known(),
             "output_cut": self.output.cut,
             "types": self.memory.types.described,
             "objects": self.memory.objects,
