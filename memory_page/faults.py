@@ -17,6 +17,8 @@ import re
 
 import gdb  # pylint: disable=import-error
 
+import memory
+
 # Each machine's first three arguments at a function's first instruction,
 # and its result where the function returns to, by gdb's name of the
 # architecture (and the system, where the calling conventions differ).
@@ -122,6 +124,7 @@ class Faults:
         self.gone = {}
         self.deleting = None
         self.making = False
+        self.last_call = None
         self.destinations = []
         self.library = []
         self.returns = {}
@@ -303,9 +306,19 @@ class Faults:
         return None
 
     def text_length(self, address, most=1 << 16):
-        data = self.memory.read(address, most) or b""
-        end = data.find(b"\0")
-        return end if end >= 0 else len(data)
+        """The length of the text at ADDRESS, read a piece at a time: its
+        end may lie just before memory that cannot be read."""
+        length = 0
+        while length < most:
+            piece = 256 - (address + length) % 256
+            data = self.memory.read(address + length, piece)
+            if not data:
+                return length
+            end = data.find(b"\0")
+            if end >= 0:
+                return length + end
+            length += len(data)
+        return length
 
     def stored(self, written):
         """The program's own stores since the last step: those into a block
@@ -395,6 +408,12 @@ class Faults:
         if self.registers is None:
             return
         given = [int(gdb.parse_and_eval(register)) & self.mask for register in self.registers]
+        # A call through the program's table of the library's functions
+        # stops at its stub, and again where the stub leads.
+        call = (function, int(gdb.parse_and_eval("$sp")), given)
+        if call == self.last_call:
+            return
+        self.last_call = call
         destination = given[WRITERS[function]]
         if function in WRITTEN_AT_RETURN:
             caller = frame.older()
@@ -478,6 +497,13 @@ def starts(name):
     places = set()
     try:
         places.add(int(gdb.parse_and_eval(f"*(void **) &'{name}@got.plt'")))
+    except (gdb.error, RuntimeError):
+        pass
+    try:
+        stub = int(gdb.parse_and_eval(f"(long) &'{name}@plt'"))
+        # A stub that gdb left where the file puts it (qemu-user's i386).
+        bias = memory.load_bias()
+        places.add(stub + bias if stub < bias else stub)
     except (gdb.error, RuntimeError):
         pass
     for sal in found:

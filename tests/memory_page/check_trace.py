@@ -42,7 +42,12 @@ def fault(text):
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
 # from the start (calloc's); returned_pointer: a pointer that holds the
 # address of a variable of a frame that has returned; declared: variables
-# whose declaration has run by the end of main.
+# whose declaration has run by the end of main; faults: every fault the
+# trace names, each at the step after its statement ran (a store past the end
+# of a part of an object, into the bytes of the same object beside it; a
+# read or a store of a block given back; a block given back by another
+# function than its maker's pair), and no other: a fixture without it names
+# none.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -81,6 +86,23 @@ EXPECTED = {
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
+    "overflow": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "overflow", "at": "strcpy(p->name, text);", "by": "strcpy", "what": "p->name",
+         "part": [0, 8], "wrote": [0, 17], "into": [[8, 9]]},
+        {"kind": "overflow", "at": "pair.a[4] = 9;", "by": "program", "what": "pair.a",
+         "part": [0, 16], "wrote": [16, 4], "into": [[16, 4]]}]},
+    "freed": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "freed", "at": 'free(p); printf("%d\\n", *p != 12345);', "access": "read",
+         "offset": 0, "size": 4},
+        {"kind": "freed", "at": "p[7] = 8;", "access": "write", "offset": 28, "size": 4}]},
+    "dangling": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "freed", "at": "int seen = *first;", "access": "read", "offset": 0, "size": 4},
+        {"kind": "freed", "at": "*last = 5;", "access": "write", "offset": 20, "size": 4}]},
+    "mismatch": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "mismatch", "at": "delete many;", "made": "new[]", "freed": "delete"},
+        {"kind": "mismatch", "at": "delete[] one;", "made": "new", "freed": "delete[]"},
+        {"kind": "mismatch", "at": "std::free(made);", "made": "new", "freed": "free"},
+        {"kind": "mismatch", "at": "delete taken;", "made": "malloc", "freed": "delete"}]},
 }
 
 # What each lesson prints, one piece per printf call, "{A}" standing for the
@@ -382,6 +404,68 @@ def check_expected(trace, name, arguments, states, source):
     for pointer, target in expected.get("points", {}).items():
         for state in states:
             check_points(trace, state, pointer, target)
+    check_faults(trace, states, expected.get("faults", []), code)
+
+
+FAULT_FIELDS = {"overflow": ("by", "what", "part", "wrote"), "freed": ("access", "offset", "size"),
+                "mismatch": ("made", "freed")}
+
+
+def check_faults(trace, states, wanted, code):
+    """Every fault the trace names is one that WANTED lists, at the step
+    after its statement ran, and each holds to the memory replayed here."""
+    named = [(index, fault) for index, step in enumerate(trace["steps"])
+             for fault in step.get("faults", [])]
+    for index, fault in named:
+        check_fault(trace, states, index, fault)
+    for want in wanted:
+        lines = [number for number, text in code.items() if text == want["at"]]
+        found = [fault for index, fault in named if states[index].ran in lines
+                 and fault["kind"] == want["kind"]
+                 and all(fault.get(key) == want[key] for key in FAULT_FIELDS[want["kind"]])
+                 and [[offset, size] for _, offset, size, *_ in fault.get("into", [])]
+                 == want.get("into", [])]
+        if len(found) != 1:
+            fault_text = [fault for index, fault in named if states[index].ran in lines]
+            fault(f"{len(found)} faults named after {want['at']!r} are {want}: {fault_text}")
+    if len(named) != len(wanted):
+        fault(f"the trace names {len(named)} faults, not {len(wanted)}: "
+              f"{[fault for _, fault in named]}")
+
+
+def check_fault(trace, states, index, named):
+    at = f"step {index + 1}, the fault {named}"
+    before = states[index - 1] if index > 0 else None
+    now = states[index]
+    if named["kind"] == "overflow":
+        start = int(trace["objects"][named["object"]]["address"], 16)
+        offset, size = named["wrote"]
+        outside = sum(piece[2] for piece in named["into"])
+        part_start, part_size = named["part"]
+        inside = max(0, min(offset + size, part_start + part_size) - max(offset, part_start))
+        if outside + inside != size:
+            fault(f"{at}: its pieces beside hold {outside} of the {size - inside} bytes past it")
+        for piece in named["into"]:
+            if piece[0] is None:
+                address = int(piece[1], 16)
+                for byte in range(address, address + piece[2]):
+                    if before is not None and before.holding(byte) is not None:
+                        fault(f"{at}: {byte:x} is in an object, not in none")
+                continue
+            object_id, where, length, was = piece
+            shown = before.bytes.get(object_id) if before is not None else None
+            if shown is None or bytes(shown[where:where + length]).hex() != was:
+                fault(f"{at}: the bytes beside were not {was} before the step")
+            wrote_at = start + offset
+            piece_at = int(trace["objects"][object_id]["address"], 16) + where
+            if not wrote_at <= piece_at < wrote_at + size:
+                fault(f"{at}: the piece at {piece_at:x} is not in what was written")
+    elif named["kind"] == "freed":
+        if named["block"] not in now.freed or now.freed[named["block"]] > index:
+            fault(f"{at}: the block was not freed before")
+    elif named["kind"] == "mismatch":
+        if now.freed.get(named["block"]) != index:
+            fault(f"{at}: the block was not freed at this step")
 
 
 def check_stored_at(trace, states, variable, lines, statement):
