@@ -125,6 +125,9 @@ class Faults:
         self.deleting = None
         self.making = False
         self.last_call = None
+        # What the C library wrote for the program since the last step: its
+        # stores, as the program's own are.
+        self.written = []
         self.destinations = []
         self.library = []
         self.returns = {}
@@ -345,6 +348,7 @@ class Faults:
         program."""
         if size <= 0:
             return
+        self.written.append((address, size))
         for destination in self.destinations:
             low, high = destination["reach"]
             if destination.get("by") == function and low <= address <= low + high:
@@ -356,6 +360,10 @@ class Faults:
         object_id = held[0]
         start = int(self.memory.objects[object_id]["address"], 16)
         self.overflow({"reach": (start, self.memory.sizes[object_id])}, address, size, function)
+
+    def take_written(self):
+        written, self.written = self.written, []
+        return written
 
     def overflow(self, destination, address, size, by):
         """A write of [ADDRESS, ADDRESS + SIZE) for DESTINATION: a fault where
@@ -486,10 +494,19 @@ class Writer(gdb.Breakpoint):
 
 
 def starts(name):
-    """Where the C library's function NAME begins: each place gdb finds its
-    code, and where the program's own table of the library's functions
-    says it is (a GNU indirect function of glibc's, whose choice gdb cannot
-    tell without the library's debugging information)."""
+    """Where the program calls the C library's function NAME: its stub in
+    the program, where it has one, which only the program's own calls
+    reach; otherwise where the program's table of the library's functions
+    says the function is (a GNU indirect function of glibc's, whose choice
+    gdb cannot tell without the library's debugging information), and each
+    place gdb finds its code."""
+    try:
+        stub = int(gdb.parse_and_eval(f"(long) &'{name}@plt'"))
+        # A stub that gdb left where the file puts it (qemu-user's i386).
+        bias = memory.load_bias()
+        return [stub + bias if stub < bias else stub]
+    except (gdb.error, RuntimeError):
+        pass
     try:
         found = gdb.decode_line(name)[1] or []
     except gdb.error:
@@ -497,13 +514,6 @@ def starts(name):
     places = set()
     try:
         places.add(int(gdb.parse_and_eval(f"*(void **) &'{name}@got.plt'")))
-    except (gdb.error, RuntimeError):
-        pass
-    try:
-        stub = int(gdb.parse_and_eval(f"(long) &'{name}@plt'"))
-        # A stub that gdb left where the file puts it (qemu-user's i386).
-        bias = memory.load_bias()
-        places.add(stub + bias if stub < bias else stub)
     except (gdb.error, RuntimeError):
         pass
     for sal in found:

@@ -842,6 +842,7 @@ class Memory:
         if self.faults is not None:
             self.faults.loaded(self.stores.take_loads(pc))
             self.faults.stored(written)
+            written = written + self.faults.take_written()
         if not written:
             return
         spans = sorted((int(self.objects[object_id]["address"], 16), object_id)
