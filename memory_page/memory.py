@@ -553,6 +553,7 @@ class Memory:
         self.span_changed = set()
         self.span_count = 0
         self.stores = None
+        self.faults = None
         self.declared = set()
         self.allocator_types = {}
         self.counted = {}
@@ -564,7 +565,7 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "refers": [], "texts": [], "moved": []}
+                "freed": [], "refers": [], "texts": [], "moved": [], "faults": []}
 
     # The objects and what the trace says of each.
 
@@ -649,6 +650,8 @@ class Memory:
         element = self.allocated_type(element)
         if owner == "program" and element is not None and size % element.sizeof == 0:
             entry["type"] = self.types.index(element)
+        if self.faults is not None:
+            self.faults.made(address, size)
         if owner != "program":
             self.blocks[address] = self.add(entry, size=size)
             return
@@ -669,11 +672,15 @@ class Memory:
                 self.allocator_types[name] = None
         return self.allocator_types[name]
 
-    def free_block(self, address):
+    def free_block(self, address, how=None):
+        """The block at ADDRESS given back: by HOW (free, delete, delete[]),
+        or by the library's own (realloc)."""
         object_id = self.blocks.pop(address, None)
         if object_id is None:
             return None
         self.pending["freed"].append(object_id)
+        if self.faults is not None:
+            self.faults.freed(object_id, how)
         self.forget(object_id)
         return object_id
 
@@ -700,6 +707,20 @@ class Memory:
             data = self.read(address, size) or b""
             self.last[object_id] = data
             self.pending.setdefault("resized", []).append([object_id, size, data.hex()])
+
+    def holder(self, address):
+        """The live object whose bytes hold ADDRESS, the program's own, and
+        how far into it; None for none."""
+        for object_id in self.live:
+            start = int(self.objects[object_id]["address"], 16)
+            if start <= address < start + self.sizes.get(object_id, 0):
+                return object_id, address - start
+        return None
+
+    def next_start(self, address, end):
+        """Where the first live object after ADDRESS starts, END at most."""
+        starts = [int(self.objects[object_id]["address"], 16) for object_id in self.live]
+        return min([start for start in starts if address < start < end] + [end])
 
     def forget(self, object_id):
         self.layout += 1
@@ -1154,6 +1175,10 @@ class Memory:
         except gdb.error:
             pc = None
         written = self.stores.take(pc)
+        if self.faults is not None:
+            self.faults.loaded(self.stores.take_loads(pc))
+            self.faults.stored(written)
+            written = written + self.faults.take_written()
         if not written:
             return
         spans = self.placed_list

@@ -148,6 +148,29 @@ const TEXT = {
     unset_read: (line, name) =>
       `Line ${line} read ${name} before the program stored into it: what it read are leftover bytes.`,
     leaks: (list) => `Blocks never freed: ${list}.`,
+    overflow: (line, who, size, at, beyond, past, what, room, into) =>
+      `Line ${line}: ${who} wrote ${size === 1 ? "1 byte" : size + " bytes"} at ${at}, ` +
+      `${beyond === 1 ? "1 of them" : beyond + " of them"} ${past ? "past the end" : "before the start"} of ${what}, ` +
+      `which has ${room === 1 ? "1 byte" : room + " bytes"}: into ${into}.`,
+    by_program: "the program's own store",
+    by_function: (name) => name,
+    into_value: (name, before, now) => `${name} (${before} before, ${now} now)`,
+    into_bytes: (name, n) => `${n === 1 ? "1 byte" : n + " bytes"} of ${name}`,
+    into_nothing: (n) => `${n === 1 ? "1 byte" : n + " bytes"} that belong to no variable or block drawn`,
+    and: "and",
+    freed_read: (line, n, offset, block, freedOn) =>
+      `Line ${line} read ${n === 1 ? "1 byte" : n + " bytes"} at +${offset} of ${block}, freed on line ${freedOn}: ` +
+      "that memory is no longer the program's, and what it read is whatever the allocator left there.",
+    freed_write: (line, n, offset, block, freedOn) =>
+      `Line ${line} wrote ${n === 1 ? "1 byte" : n + " bytes"} at +${offset} of ${block}, freed on line ${freedOn}: ` +
+      "that memory is no longer the program's, and the allocator may hand it out again or keep its own data there.",
+    mismatch: (line, block, freed, made, pair) =>
+      `Line ${line} gave back, with ${freed}, ${block}; a block from ${made} is given back with ${pair}, ` +
+      "and any other way is undefined behaviour.",
+    leak_mark: "never freed",
+    leak_note: "The program ended without freeing this block: a memory leak.",
+    reads_note:
+      "On this machine the page cannot tell the program's reads, so a read of a freed block is not named here.",
     start: (line) => `Nothing has run yet; line ${line} runs next.`,
     ran: (line) => `Line ${line} ran.`,
     runs_next: (line) => `Line ${line} runs next.`,
@@ -360,6 +383,32 @@ const TEXT = {
     unset_read: (line, name) =>
       `A linha ${line} leu o conteúdo de ${name} antes da inicialização: o que ela leu foram bytes residuais.`,
     leaks: (list) => `Blocos nunca liberados: ${list}.`,
+    overflow: (line, who, size, at, beyond, past, what, room, into) =>
+      `Linha ${line}: ${who} escreveu ${size === 1 ? "1 byte" : size + " bytes"} em ${at}, ` +
+      `${beyond === 1 ? "1 deles" : beyond + " deles"} ${past ? "depois do fim" : "antes do início"} de ${what}, ` +
+      `que tem ${room === 1 ? "1 byte" : room + " bytes"}: em ${into}.`,
+    by_program: "um armazenamento do próprio programa",
+    by_function: (name) => `a função ${name}`,
+    into_value: (name, before, now) => `${name} (antes ${before}, agora ${now})`,
+    into_bytes: (name, n) => `${n === 1 ? "1 byte" : n + " bytes"} de ${name}`,
+    into_nothing: (n) =>
+      `${n === 1 ? "1 byte que não pertence" : n + " bytes que não pertencem"} a nenhuma variável ou bloco desenhado`,
+    and: "e",
+    freed_read: (line, n, offset, block, freedOn) =>
+      `A linha ${line} leu ${n === 1 ? "1 byte" : n + " bytes"} em +${offset} de ${block}, liberado na linha ${freedOn}: ` +
+      "essa memória não pertence mais ao programa, e o que ela leu é o que o alocador deixou ali.",
+    freed_write: (line, n, offset, block, freedOn) =>
+      `A linha ${line} escreveu ${n === 1 ? "1 byte" : n + " bytes"} em +${offset} de ${block}, liberado na linha ` +
+      `${freedOn}: essa memória não pertence mais ao programa, e o alocador pode entregá-la de novo ou guardar ` +
+      "nela os próprios dados.",
+    mismatch: (line, block, freed, made, pair) =>
+      `A linha ${line} devolveu, com ${freed}, ${block}; um bloco alocado com ${made} se devolve com ${pair}, ` +
+      "e qualquer outra forma tem comportamento indefinido.",
+    leak_mark: "nunca liberado",
+    leak_note: "O programa terminou sem liberar este bloco: um vazamento de memória.",
+    reads_note:
+      "Nesta máquina a página não tem como ver as leituras do programa, então a leitura de um bloco já liberado " +
+      "não é apontada aqui.",
     start: (line) => `Nada foi executado ainda; a próxima linha a ser executada é a ${line}.`,
     ran: (line) => `A linha ${line} foi executada.`,
     runs_next: (line) => `A próxima linha a ser executada é a ${line}.`,
@@ -908,6 +957,7 @@ function model(state, index) {
     }
   }
   typeBlocks(state, drawn);
+  keepLeakedTypes(state, drawn, index);
   const pointers = [];
   for (const info of drawn.values()) {
     for (const pointer of pointersOf(state, info)) {
@@ -1324,6 +1374,8 @@ function renderMachine() {
   document.getElementById("wine-note").hidden = machine.runner !== "wine" && machine.system !== "Windows";
   // Pages of earlier versions say nothing of a sandbox: they had none to say.
   document.getElementById("sandbox-note").hidden = trace.sandbox !== false;
+  // Pages of earlier versions say nothing of the reads.
+  document.getElementById("reads-note").hidden = trace.reads !== false;
 }
 
 function renderStep() {
@@ -1609,6 +1661,7 @@ function box(state, info, change, level) {
   if (note) {
     made.append(element("p", "note", note));
   }
+  markLeak(made, heading, state, info);
   made.classList.toggle("not-set", whole !== "value");
   return made;
 }
@@ -2034,6 +2087,11 @@ function renderSentences(state, seen, change) {
     const name = info ? labelOf(info, info.layout !== null ? partAt(info.layout, offset).path : "") : "?";
     notes.append(element("li", "fault", said.unset_read(ran, name)));
   }
+  for (const fault of change.faults || []) {
+    const item = element("li", "fault", faultSentence(state, seen, fault, ran));
+    item.dataset.fault = fault.kind;
+    notes.append(item);
+  }
   if (step === trace.steps.length - 1) {
     const leaks = [...seen.drawn.values()].filter((info) => isProgramBlock(info.object) && info.freed === undefined &&
       state.live.has(info.id));
@@ -2159,6 +2217,158 @@ function announce(state, change, count) {
     parts.push(endSentence());
   }
   document.getElementById("announcement").textContent = parts.join(" ");
+}
+
+// ---- The faults the recording named, and the blocks never freed.
+
+function faultSentence(state, seen, fault, ran) {
+  switch (fault.kind) {
+    case "overflow":
+      return overflowSentence(state, seen, fault, ran);
+    case "freed":
+      return freedSentence(state, fault, ran);
+    case "mismatch":
+      return mismatchSentence(state, fault, ran);
+    default:
+      return "";
+  }
+}
+
+// The name of the part of an object that starts at OFFSET and has SIZE
+// bytes, as the page draws it: p->name, pair.a, or the object itself.
+function partName(seen, id, offset, size) {
+  const info = seen.drawn.get(id);
+  if (!info) {
+    return titleOf({ id, object: trace.objects[id] }, stateAt(step));
+  }
+  return labelOf(info, info.layout === null ? "" : partsCovering(info.layout, offset, size));
+}
+
+// The path of the innermost part of a type that holds [OFFSET, OFFSET + SIZE).
+function partsCovering(typeIndex, offset, size, path = "") {
+  const described = type(typeIndex);
+  for (const part of partsOf(described)) {
+    const length = type(part.type).size;
+    if (offset >= part.offset && offset + size <= part.offset + length) {
+      return partsCovering(part.type, offset - part.offset, size, path + part.name);
+    }
+  }
+  return path;
+}
+
+// What a store past an end wrote into: each part of each neighbour, with
+// its value before and now where a whole scalar was written.
+function intoPieces(state, seen, fault) {
+  const said = words();
+  const pieces = [];
+  for (const [id, at, size, before] of fault.into) {
+    if (id === null) {
+      pieces.push(said.into_nothing(size));
+      continue;
+    }
+    const info = seen.drawn.get(id);
+    const bytes = state.bytes.get(id);
+    const old = bytesOf(before || "");
+    let offset = at;
+    while (offset < at + size) {
+      const part = info && info.layout !== null ? partAt(info.layout, offset) : null;
+      const scalar = part && isScalar(type(part.type)) ? type(part.type) : null;
+      const end = scalar ? Math.min(part.start + scalar.size, at + size) : at + size;
+      const name = info ? labelOf(info, part ? part.path : "") : partName(seen, id, offset, end - offset);
+      if (scalar && part.start === offset && end === offset + scalar.size && bytes && old.length >= end - at) {
+        const was = scalarText(scalar, old.subarray(offset - at, end - at), 0);
+        pieces.push(said.into_value(name, was, scalarText(scalar, bytes, offset)));
+      } else {
+        pieces.push(said.into_bytes(name, end - offset));
+      }
+      offset = end;
+    }
+  }
+  if (pieces.length < 2) {
+    return pieces.join("");
+  }
+  return pieces.slice(0, -1).join(", ") + " " + said.and + " " + pieces[pieces.length - 1];
+}
+
+function overflowSentence(state, seen, fault, ran) {
+  const said = words();
+  const [partOffset, room] = fault.part;
+  const [offset, size] = fault.wrote;
+  const what = fault.what || partName(seen, fault.object, partOffset, room);
+  const past = offset + size > partOffset + room;
+  const beyond = past ? offset + size - Math.max(offset, partOffset + room) : Math.min(partOffset, offset + size) - offset;
+  const at = offset === partOffset ? what : `${what} +${offset - partOffset}`;
+  const who = fault.by === "program" ? said.by_program : said.by_function(fault.by);
+  return said.overflow(ran, who, size, at, beyond, past, what, room, intoPieces(state, seen, fault));
+}
+
+function freedSentence(state, fault, ran) {
+  const said = words();
+  const block = titleOf({ id: fault.block, object: trace.objects[fault.block] }, state);
+  const freedOn = state.freed.has(fault.block) ? lineOfStep(state.freed.get(fault.block)) : ran;
+  const sentence = fault.access === "read" ? said.freed_read : said.freed_write;
+  return sentence(ran, fault.size, fault.offset, block, freedOn);
+}
+
+function mismatchSentence(state, fault, ran) {
+  const said = words();
+  const block = titleOf({ id: fault.block, object: trace.objects[fault.block] }, state);
+  const pairs = { malloc: "free", calloc: "free", realloc: "free", new: "delete", "new[]": "delete[]" };
+  return said.mismatch(ran, block, fault.freed, fault.made, pairs[fault.made] || "free");
+}
+
+// A block of the program's own that is still there when the program has
+// ended by itself: never freed.
+function isLeak(state, info) {
+  return step === trace.steps.length - 1 && Boolean(trace.ended) && trace.ended.how === "exit" &&
+    isProgramBlock(info.object) && info.freed === undefined && state.live.has(info.id);
+}
+
+function markLeak(made, heading, state, info) {
+  if (!isLeak(state, info)) {
+    return;
+  }
+  const said = words();
+  made.classList.add("leaked");
+  heading.append(" ", element("span", "leak-mark", said.leak_mark));
+  made.append(element("p", "note leak-note", said.leak_note));
+}
+
+// The type each block never freed had when a pointer last said what it
+// holds: once the program has ended, no pointer is left to say it.
+let leakedLayoutCache = null;
+function leakedLayouts() {
+  if (leakedLayoutCache === null) {
+    leakedLayoutCache = new Map();
+    const replayed = freshState();
+    for (let index = 0; index < trace.steps.length - 1; index++) {
+      apply(replayed, index);
+      const drawn = new Map();
+      for (const id of replayed.live) {
+        const object = trace.objects[id];
+        drawn.set(id, { id, object, layout: object.type !== undefined ? object.type : null, label: object.name || null,
+          single: false, used: null });
+      }
+      typeBlocks(replayed, drawn);
+      for (const info of drawn.values()) {
+        if (isProgramBlock(info.object) && info.layout !== null) {
+          leakedLayoutCache.set(info.id, { layout: info.layout, label: info.label, single: info.single, used: info.used });
+        }
+      }
+    }
+  }
+  return leakedLayoutCache;
+}
+
+function keepLeakedTypes(state, drawn, index) {
+  if (index !== trace.steps.length - 1 || !trace.ended || trace.ended.how !== "exit") {
+    return;
+  }
+  for (const info of drawn.values()) {
+    if (isProgramBlock(info.object) && info.layout === null && leakedLayouts().has(info.id)) {
+      Object.assign(info, leakedLayouts().get(info.id));
+    }
+  }
 }
 
 // ---- The arrows.

@@ -38,7 +38,8 @@ import tty
 import gdb
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import memory  # noqa: E402  (beside this file, found through sys.path)
+import faults  # noqa: E402  (beside this file, found through sys.path)
+import memory  # noqa: E402
 import sandbox  # noqa: E402
 import stores  # noqa: E402
 
@@ -467,8 +468,10 @@ class Allocation(gdb.Breakpoint):
             caller = caller.older()
         first, second = (int(gdb.parse_and_eval(register)) for register in recording.arguments)
         if self.function == "free":
-            recording.memory.free_block(first)
-            return False
+            recording.memory.free_block(first, recording.faults.freeing(first))
+            # The program's reads are looked at from its first block given
+            # back on: the program stops here once, to set their breakpoints.
+            return recording.stores.load_points is None and bool(recording.faults.gone)
         owner = "program" if caller is not None and all(
             FOR_THE_PROGRAM.match(name) for name in chain) else "library"
         by = self.function
@@ -479,10 +482,31 @@ class Allocation(gdb.Breakpoint):
             made_for = memory.ALLOCATOR.match(name)
             if made_for and element is None:
                 element = made_for.group(2)
+        by = recording.faults.maker(by)
         if back not in recording.returns:
             recording.returns[back] = Returned(recording, back)
         stack = int(gdb.parse_and_eval("$sp"))
         recording.allocating.append((stack, self.function, first, second, owner, by, element))
+        return False
+
+
+class Exec(gdb.Breakpoint):
+    """Under qemu-user, the C library's execve: the name the program gives
+    the program it becomes. qemu hands the exec to the system and gdb loses
+    the program, which may already have ended as the other one."""
+
+    def __init__(self, recording):
+        super().__init__(f"*{entry_point('execve'):#x}", internal=True)
+        self.recording = recording
+
+    def stop(self):
+        recording = self.recording
+        try:
+            names = gdb.parse_and_eval(recording.arguments[1]).cast(
+                gdb.lookup_type("char").pointer().pointer())
+            recording.exec_name = os.path.basename(names.dereference().string(errors="replace"))
+        except (gdb.error, gdb.MemoryError, UnicodeDecodeError):
+            recording.exec_name = None
         return False
 
 
@@ -561,6 +585,7 @@ class Recording:
         self.program_pid = None
         self.killed_by = None
         self.new_program = None
+        self.exec_name = None
         self.runner = settings["runner"]
         self.started = time.monotonic()
         self.watchdog = Watchdog(self)
@@ -945,6 +970,8 @@ class Recording:
         start_line = start.find_sal().line
         since = time.monotonic()
         while True:
+            if self.stores.load_points is None and self.faults.gone:
+                self.stores.watch_loads()
             self.resume("continue", since)
             event = self.stop_event
             if isinstance(event, gdb.BreakpointEvent):
@@ -1008,10 +1035,19 @@ class Recording:
             step["deeper"] = True
         self.went_deeper = False
         step.update(memory_.changes())
+        if not lost:
+            self.expect_next(step["line"])
         output = self.output.since_last()
         if output:
             step["output"] = output
         self.steps.append(step)
+
+    def expect_next(self, line):
+        """What the line about to run names as its destinations."""
+        frame = self.drawn_frame()
+        lines = self.memory.source_lines
+        text = lines[line - 1] if line is not None and 0 < line <= len(lines) else ""
+        self.faults.expect(frame, line, text)
 
     def record(self):
         settings = self.settings
@@ -1056,9 +1092,17 @@ class Recording:
                                       self.pointer_bytes)
         self.memory = memory.Memory(symtab, self.source, self.byte_order, self.pointer_bytes,
                                     settings["depth"], self.watches)
+        self.faults = faults.Faults(self.memory, name, settings["system"], self.pointer_bytes)
+        self.memory.faults = self.faults
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
+            except (gdb.error, RuntimeError):
+                pass
+        faults.watch_calls(self.faults, self.memory, entry_point)
+        if self.runner == "qemu-user":
+            try:
+                Exec(self)
             except (gdb.error, RuntimeError):
                 pass
         if settings["system"] == "Linux":
@@ -1140,7 +1184,7 @@ class Recording:
         status = self.exit_status()
         if status is not None or self.runner != "qemu-user":
             return {"how": "exit", "status": status}
-        self.new_program = self.replaced_by()
+        self.new_program = self.replaced_by() or self.exec_name
         if self.new_program:
             return {"how": "exec", "program": self.new_program, "line": line}
         return {"how": "lost", "line": line}
@@ -1272,6 +1316,9 @@ class Recording:
             # Every store of the program's own code is known: one of the
             # bytes already there included.
             "watches": self.stores_known(),
+            # Every read of the program's own code is known, once it has
+            # given back a block: a read of a block given back is told.
+            "reads": self.stores.reads_known(),
             "output_cut": self.output.cut,
             "types": self.memory.types.described,
             "objects": self.memory.objects,

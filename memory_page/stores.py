@@ -408,6 +408,249 @@ def s390(text, pc, length, wide):
     return Place(size, base=found.group(3), index=found.group(2), displacement=int(found.group(1)))
 
 
+# The program's reads: each instruction's memory operand that it reads, by
+# machine, in the same forms as its stores.
+
+X86_NOT_READS = re.compile(r"(lea|nop|prefetch|clflush|call|jmp|j[a-z]+|endbr|pop|"
+                           r"fst|fist|fnst|fbstp|stmxcsr|vstmxcsr|fisttp|set[a-z]+$)")
+X86_ONLY_STORES = re.compile(r"(v?mov|v?cvt|pextr|extractps)")
+
+
+def x86_load(text, pc, length, wide):
+    text = text.split("#")[0].strip()
+    words = text.split(None, 1)
+    prefixes = []
+    while words and words[0] in ("lock", "rep", "repz", "repe", "repnz", "repne", "data16",
+                                 "notrack", "bnd", "cs", "ds", "es", "addr32"):
+        prefixes.append(words[0])
+        words = words[1].split(None, 1) if len(words) > 1 else []
+    if not words:
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1]) if len(words) > 1 else []
+    if re.fullmatch(r"(lods|movs|cmps|scas)[bwlq]?", mnemonic):
+        width = X86_SIZES.get(mnemonic[-1]) or 1
+        register = ("rdi" if wide else "edi") if mnemonic.startswith("scas") else \
+            ("rsi" if wide else "esi")
+        count = ("rcx" if wide else "ecx") if prefixes and prefixes[-1].startswith("rep") \
+            else None
+        return Place(width, base=register, count=count)
+    if not operands or X86_NOT_READS.match(mnemonic):
+        return None
+    for index, operand in enumerate(operands):
+        if operand.startswith(("%", "$", "*%")):
+            continue
+        place = x86_place(operand.lstrip("*"), pc, length, wide)
+        if place is False:
+            continue
+        last = index == len(operands) - 1 and len(operands) > 1
+        if last and X86_ONLY_STORES.match(mnemonic) and not mnemonic.startswith("movs"):
+            return None
+        size = X86_VECTOR_SIZES.get(mnemonic)
+        found = re.fullmatch(r"mov[sz]([bw])[wlq]?", mnemonic)
+        if size is None and found:
+            size = X86_SIZES[found.group(1)]
+        if size is None and mnemonic == "movslq":
+            size = 4
+        registers = [x86_register_size(other, wide) for other in operands
+                     if other.startswith("%")]
+        if size is None and registers and registers[0]:
+            size = registers[0]
+        if size is None and mnemonic[-1] in X86_SIZES:
+            size = X86_SIZES[mnemonic[-1]]
+        place.size = size or 1
+        return place
+    return None
+
+
+ARM_LOAD_SIZES = {"ldr": 4, "ldrb": 1, "ldrh": 2, "ldrsb": 1, "ldrsh": 2, "ldrd": 8,
+                  "ldrex": 4, "ldrexb": 1, "ldrexh": 2, "ldrexd": 8, "lda": 4, "ldab": 1,
+                  "ldah": 2, "ldrt": 4, "ldrbt": 1, "ldrht": 2, "ldrsbt": 1, "ldrsht": 2}
+
+
+def arm_load(text, pc, length, wide):
+    text = re.split(r"[;@]", text)[0].strip()
+    words = text.split(None, 1)
+    if len(words) < 2:
+        return None
+    mnemonic = re.sub(r"\.[wn]$", "", words[0])
+    operands = split_operands(words[1])
+    if mnemonic.startswith(("pop", "vpop")):
+        return None
+    found = re.fullmatch(r"(ldm|vldm)(ia|ib|da|db|ea|fd|ed|fa)?" + ARM_CONDITIONS, mnemonic)
+    if found:
+        base = operands[0].rstrip("!")
+        if base == "sp":
+            return None
+        count = len(",".join(operands[1:]).strip("{} ").split(","))
+        mode = found.group(2) or "ia"
+        size = 4 * count
+        offset = {"ia": 0, "fd": 0, "ib": 4, "ed": 4, "db": -size, "ea": -size,
+                  "da": 4 - size, "fa": 4 - size}[mode]
+        return Place(size, base=arm_register(base), displacement=offset)
+    found = re.fullmatch(r"(vldr)" + ARM_CONDITIONS, mnemonic)
+    core = found.group(1) if found else None
+    if core is None:
+        found = re.fullmatch("(" + "|".join(sorted(ARM_LOAD_SIZES, key=len, reverse=True)) + ")"
+                             + ARM_CONDITIONS, mnemonic)
+        core = found.group(1) if found else None
+    if core is None:
+        return None
+    first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
+    if first is None or operands[first].startswith("[pc"):
+        return None
+    place = bracketed(",".join(operands[first:]), ARM_NAMES)
+    if place is False:
+        return False
+    place.size = (8 if operands[0].startswith("d") else 4) if core == "vldr" \
+        else ARM_LOAD_SIZES[core]
+    return place
+
+
+AARCH64_LOAD_SIZES = {"ldrb": 1, "ldurb": 1, "ldrsb": 1, "ldursb": 1, "ldarb": 1, "ldxrb": 1,
+                      "ldrh": 2, "ldurh": 2, "ldrsh": 2, "ldursh": 2, "ldarh": 2, "ldxrh": 2,
+                      "ldrsw": 4, "ldursw": 4}
+
+
+def aarch64_load(text, pc, length, wide):
+    words = text.split("//")[0].strip().split(None, 1)
+    if len(words) < 2 or not re.fullmatch(r"ld(r|ur|p|np|ar|xr|axr|xp|axp)(s?[bhw])?",
+                                          words[0]):
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1])
+    first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
+    if first is None:
+        return None
+    place = bracketed(",".join(operands[first:]), {})
+    if place is False:
+        return False
+    width = AARCH64_LOAD_SIZES.get(mnemonic) or aarch64_width(operands[0]) or 8
+    if mnemonic in ("ldp", "ldnp", "ldxp", "ldaxp"):
+        width *= 2
+    place.size = width
+    return place
+
+
+MIPS_LOAD_SIZES = {"lb": 1, "lbu": 1, "lh": 2, "lhu": 2, "lw": 4, "lwu": 4, "ld": 8,
+                   "lwc1": 4, "ldc1": 8, "ll": 4, "lld": 8, "lwl": 4, "lwr": 4, "ldl": 8,
+                   "ldr": 8}
+RISCV_LOAD_SIZES = {"lb": 1, "lbu": 1, "lh": 2, "lhu": 2, "lw": 4, "lwu": 4, "ld": 8,
+                    "flw": 4, "fld": 8, "c.lw": 4, "c.ld": 8, "c.lwsp": 4, "c.ldsp": 8,
+                    "c.fld": 8, "c.fldsp": 8}
+
+
+def displaced_load(sizes):
+    def decode(text, pc, length, wide):
+        words = text.split("#")[0].strip().split(None, 1)
+        if len(words) < 2 or words[0] not in sizes:
+            return None
+        found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(\$?(\w+)\)",
+                             split_operands(words[1])[-1])
+        if not found:
+            return None
+        base = found.group(2)
+        if base == "zero":
+            return Place(sizes[words[0]], displacement=int(found.group(1) or "0", 0))
+        return Place(sizes[words[0]], base=base, displacement=int(found.group(1) or "0", 0))
+
+    return decode
+
+
+POWER_LOAD_SIZES = {"lbz": 1, "lhz": 2, "lha": 2, "lwz": 4, "lwa": 4, "ld": 8, "lfs": 4,
+                    "lfd": 8, "lhbrx": 2, "lwbrx": 4, "ldbrx": 8, "lwarx": 4, "ldarx": 8}
+
+
+def power_load(text, pc, length, wide):
+    words = text.split("#")[0].strip().split(None, 1)
+    if len(words) < 2 or not words[0].startswith("l"):
+        return None
+    mnemonic = words[0].rstrip(".")
+    operands = split_operands(words[1])
+    core = mnemonic
+    indexed = core not in POWER_LOAD_SIZES and core.endswith("x")
+    if indexed:
+        core = core[:-1]
+    if core not in POWER_LOAD_SIZES and core.endswith("u"):
+        core = core[:-1]
+    size = POWER_LOAD_SIZES.get(core)
+    if size is None:
+        return None
+    if indexed and len(operands) == 3:
+        return Place(size, base=None if operands[1] == "0" else operands[1], index=operands[2])
+    found = re.fullmatch(r"(-?\d+)\((\w+)\)", operands[-1])
+    if not found:
+        return None
+    base = found.group(2)
+    return Place(size, base=None if base == "0" else base, displacement=int(found.group(1)))
+
+
+S390_LOAD_SIZES = {"l": 4, "ly": 4, "lg": 8, "lgf": 4, "lh": 2, "lhy": 2, "lgh": 2, "llc": 1,
+                   "llgc": 1, "llh": 2, "llgh": 2, "llgf": 4, "lb": 1, "lgb": 1, "le": 4,
+                   "ley": 4, "ld": 8, "ldy": 8, "ic": 1, "icy": 1, "lt": 4, "ltg": 8,
+                   "ltgf": 4, "c": 4, "cy": 4, "cg": 8, "cgf": 4, "ch": 2, "chy": 2, "cl": 4,
+                   "cly": 4, "clg": 8, "clgf": 4, "a": 4, "ay": 4, "ag": 8, "agf": 4, "ah": 2,
+                   "ahy": 2, "al": 4, "aly": 4, "alg": 8, "s": 4, "sy": 4, "sg": 8, "sgf": 4,
+                   "sh": 2, "sl": 4, "sly": 4, "slg": 8, "ms": 4, "msy": 4, "msg": 8,
+                   "msgf": 4, "mh": 2, "n": 4, "ny": 4, "ng": 8, "o": 4, "oy": 4, "og": 8,
+                   "x": 4, "xy": 4, "xg": 8, "d": 4, "dl": 4, "dlg": 8, "dsg": 8, "dsgf": 4,
+                   "lrv": 4, "lrvg": 8, "lrvh": 2, "aeb": 4, "adb": 8, "seb": 4, "sdb": 8,
+                   "meeb": 4, "mdb": 8, "deb": 4, "ddb": 8, "ceb": 4, "cdb": 8, "ldeb": 4,
+                   "lrl": 4, "lgrl": 8, "lgfrl": 4, "llgfrl": 4, "lhrl": 2, "llhrl": 2,
+                   "cli": 1, "cliy": 1, "tm": 1, "tmy": 1, "lm": 4, "lmy": 4, "lmg": 8}
+
+
+def s390_load(text, pc, length, wide):
+    words = text.split("#")[0].strip().split(None, 1)
+    if len(words) < 2:
+        return None
+    mnemonic = words[0]
+    operands = split_operands(words[1])
+    if mnemonic in ("mvc", "clc"):
+        found = re.fullmatch(r"(-?\d+)\((\d+),%(r\d+)\)", operands[0])
+        source = re.fullmatch(r"(-?\d+)\(%(r\d+)\)", operands[-1])
+        if not found or not source:
+            return False
+        return Place(int(found.group(2)), base=source.group(2), displacement=int(source.group(1)))
+    size = S390_LOAD_SIZES.get(mnemonic)
+    if size is None:
+        return None
+    if mnemonic.endswith("rl"):
+        found = re.match(r"(0x[0-9a-f]+)", operands[-1])
+        return Place(size, displacement=int(found.group(1), 16)) if found else False
+    if mnemonic in ("lm", "lmy", "lmg"):
+        first, last = (re.fullmatch(r"%r(\d+)", operand) for operand in operands[:2])
+        found = re.fullmatch(r"(-?\d+)\(%(r\d+)\)", operands[-1])
+        if not found or not first or not last or found.group(2) == "r15":
+            return None
+        size *= (int(last.group(1)) - int(first.group(1))) % 16 + 1
+        return Place(size, base=found.group(2), displacement=int(found.group(1)))
+    place = operands[0] if mnemonic in ("cli", "cliy", "tm", "tmy") else operands[-1]
+    found = re.fullmatch(r"(-?\d+)(?:\((?:%(r\d+),)?%(r\d+)\))?", place)
+    if not found:
+        return False
+    return Place(size, base=found.group(3), index=found.group(2), displacement=int(found.group(1)))
+
+
+def load_decoder(architecture):
+    """The decoder of a machine's reads, by gdb's name of its architecture."""
+    if architecture.startswith("i386"):
+        return x86_load
+    if architecture.startswith("aarch64"):
+        return aarch64_load
+    if architecture.startswith("arm"):
+        return arm_load
+    if architecture.startswith("mips"):
+        return displaced_load(MIPS_LOAD_SIZES)
+    if architecture.startswith("riscv"):
+        return displaced_load(RISCV_LOAD_SIZES)
+    if architecture.startswith(("powerpc", "rs6000")):
+        return power_load
+    if architecture.startswith("s390"):
+        return s390_load
+    return None
+
+
 def decoder(architecture):
     """The decoder for a machine, by gdb's name of its architecture."""
     if architecture.startswith("i386"):
@@ -446,18 +689,21 @@ def literals(architecture, instructions):
 
 
 class Store(gdb.Breakpoint):
-    """A breakpoint on one store instruction: the place it writes is taken
-    note of, and the program goes on."""
+    """A breakpoint on one store instruction (or, with READS, one that
+    reads): the place it writes (or reads) is taken note of, and the program
+    goes on."""
 
-    def __init__(self, pc, place, stores):
+    def __init__(self, pc, place, stores, reads=False):
         super().__init__(f"*{pc:#x}", internal=True)
         self.pc = pc
         self.place = place
         self.stores = stores
+        self.reads = reads
 
     def stop(self):
         address, size = self.place.at(gdb.selected_frame(), self.stores.mask)
-        self.stores.written.append((self.pc, address, size))
+        noted = self.stores.read if self.reads else self.stores.written
+        noted.append((self.pc, address, size))
         return False
 
 
@@ -467,9 +713,17 @@ class Stores:
 
     def __init__(self, architecture, functions, pointer_bytes):
         self.written = []
+        self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
         self.points = []
+        self.architecture = architecture
+        self.functions = functions
+        self.wide = pointer_bytes == 8
+        # The reads are looked at from the first block the program gives
+        # back on: before, none can be of a block given back.
+        self.load_points = None
+        self.loads_unread = []
         decode = decoder(architecture.name())
         wide = pointer_bytes == 8
         for start, end in functions:
@@ -502,3 +756,43 @@ class Stores:
         if written and written[-1][0] == pc:
             self.written = [written.pop()]
         return [(address, size) for _, address, size in written]
+
+    def take_loads(self, pc):
+        """The places read since the last call, as take() tells the stores."""
+        read, self.read = self.read, []
+        if read and read[-1][0] == pc:
+            self.read = [read.pop()]
+        return [(address, size) for _, address, size in read]
+
+    def reads_known(self):
+        """Whether every read of the program's own code can be told, on
+        this machine."""
+        return load_decoder(self.architecture.name()) is not None and not self.loads_unread
+
+    def watch_loads(self):
+        """A breakpoint on every instruction of the program's functions that
+        reads memory, once."""
+        if self.load_points is not None:
+            return
+        self.load_points = []
+        decode = load_decoder(self.architecture.name())
+        if decode is None:
+            return
+        for start, end in self.functions:
+            try:
+                instructions = self.architecture.disassemble(start, end - 1)
+            except gdb.error:
+                self.loads_unread.append(f"{start:#x}")
+                continue
+            data = literals(self.architecture.name(), instructions)
+            for instruction in instructions:
+                if instruction["addr"] in data:
+                    continue
+                place = decode(instruction["asm"], instruction["addr"], instruction["length"],
+                               self.wide)
+                if place is None:
+                    continue
+                if place is False:
+                    self.loads_unread.append(instruction["asm"])
+                    continue
+                self.load_points.append(Store(instruction["addr"], place, self, reads=True))

@@ -53,7 +53,13 @@ def fault(text):
 # (control), by kind; type_names: variables' types as the learner wrote
 # them; no_literals: no string literal drawn (a virtual table is none);
 # captures: the variables a lambda captured, by value or by reference,
-# each drawn as the member of its closure, with no read of leftover bytes.
+# each drawn as the member of its closure, with no read of leftover bytes;
+# faults: every fault the
+# trace names, each at the step after its statement ran (a store past the end
+# of a part of an object, into the bytes of the same object beside it; a
+# read or a store of a block given back; a block given back by another
+# function than its maker's pair), and no other: a fixture without it names
+# none.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -100,6 +106,23 @@ EXPECTED = {
                    "type_names": {"numbers": "std::list<int>", "squares": "std::map<int, int>"}},
     "shared": {"ended": {"how": "exit", "status": 0}, "nodes": {"control": 3},
                "type_names": {"made": "std::shared_ptr<int>"}, "no_literals": True},
+    "overflow": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "overflow", "at": "strcpy(p->name, text);", "by": "strcpy", "what": "p->name",
+         "part": [0, 8], "wrote": [0, 17], "into": [[8, 9]]},
+        {"kind": "overflow", "at": "pair.a[4] = 9;", "by": "program", "what": "pair.a",
+         "part": [0, 16], "wrote": [16, 4], "into": [[16, 4]]}]},
+    "freed": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "freed", "at": 'free(p); printf("%d\\n", *p != 12345);', "access": "read",
+         "offset": 0, "size": 4},
+        {"kind": "freed", "at": "p[7] = 8;", "access": "write", "offset": 28, "size": 4}]},
+    "dangling": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "freed", "at": "int seen = *first;", "access": "read", "offset": 0, "size": 4},
+        {"kind": "freed", "at": "*last = 5;", "access": "write", "offset": 20, "size": 4}]},
+    "mismatch": {"ended": {"how": "exit", "status": 0}, "faults": [
+        {"kind": "mismatch", "at": "delete many;", "made": "new[]", "freed": "delete"},
+        {"kind": "mismatch", "at": "delete[] one;", "made": "new", "freed": "delete[]"},
+        {"kind": "mismatch", "at": "std::free(made);", "made": "new", "freed": "free"},
+        {"kind": "mismatch", "at": "delete taken;", "made": "malloc", "freed": "delete"}]},
 }
 # The facts about a block that the trace types itself, by the kinds of
 # node each may name.
@@ -441,6 +464,7 @@ def check_expected(trace, name, arguments, states, source):
     check_library(trace, expected)
     if "captures" in expected:
         check_captures(trace, expected["captures"])
+    check_faults(trace, states, expected.get("faults", []), code)
 
 
 def check_library(trace, expected):
@@ -510,6 +534,67 @@ def member_at(types, index, offset):
 
 def types_size(trace, entry):
     return trace["types"][entry["type"]]["size"]
+
+
+FAULT_FIELDS = {"overflow": ("by", "what", "part", "wrote"), "freed": ("access", "offset", "size"),
+                "mismatch": ("made", "freed")}
+
+
+def check_faults(trace, states, wanted, code):
+    """Every fault the trace names is one that WANTED lists, at the step
+    after its statement ran, and each holds to the memory replayed here."""
+    named = [(index, fault) for index, step in enumerate(trace["steps"])
+             for fault in step.get("faults", [])]
+    for index, fault in named:
+        check_fault(trace, states, index, fault)
+    for want in wanted:
+        lines = [number for number, text in code.items() if text == want["at"]]
+        found = [fault for index, fault in named if states[index].ran in lines
+                 and fault["kind"] == want["kind"]
+                 and all(fault.get(key) == want[key] for key in FAULT_FIELDS[want["kind"]])
+                 and [[offset, size] for _, offset, size, *_ in fault.get("into", [])]
+                 == want.get("into", [])]
+        if len(found) != 1:
+            fault_text = [fault for index, fault in named if states[index].ran in lines]
+            fault(f"{len(found)} faults named after {want['at']!r} are {want}: {fault_text}")
+    if len(named) != len(wanted):
+        fault(f"the trace names {len(named)} faults, not {len(wanted)}: "
+              f"{[fault for _, fault in named]}")
+
+
+def check_fault(trace, states, index, named):
+    at = f"step {index + 1}, the fault {named}"
+    before = states[index - 1] if index > 0 else None
+    now = states[index]
+    if named["kind"] == "overflow":
+        start = int(trace["objects"][named["object"]]["address"], 16)
+        offset, size = named["wrote"]
+        outside = sum(piece[2] for piece in named["into"])
+        part_start, part_size = named["part"]
+        inside = max(0, min(offset + size, part_start + part_size) - max(offset, part_start))
+        if outside + inside != size:
+            fault(f"{at}: its pieces beside hold {outside} of the {size - inside} bytes past it")
+        for piece in named["into"]:
+            if piece[0] is None:
+                address = int(piece[1], 16)
+                for byte in range(address, address + piece[2]):
+                    if before is not None and before.holding(byte) is not None:
+                        fault(f"{at}: {byte:x} is in an object, not in none")
+                continue
+            object_id, where, length, was = piece
+            shown = before.bytes.get(object_id) if before is not None else None
+            if shown is None or bytes(shown[where:where + length]).hex() != was:
+                fault(f"{at}: the bytes beside were not {was} before the step")
+            wrote_at = start + offset
+            piece_at = int(trace["objects"][object_id]["address"], 16) + where
+            if not wrote_at <= piece_at < wrote_at + size:
+                fault(f"{at}: the piece at {piece_at:x} is not in what was written")
+    elif named["kind"] == "freed":
+        if named["block"] not in now.freed or now.freed[named["block"]] > index:
+            fault(f"{at}: the block was not freed before")
+    elif named["kind"] == "mismatch":
+        if now.freed.get(named["block"]) != index:
+            fault(f"{at}: the block was not freed at this step")
 
 
 def check_stored_at(trace, states, variable, lines, statement):

@@ -39,7 +39,7 @@
   const CONTROLS = ["language", "previous", "next"];
 
   const faults = [];
-  const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [] };
+  const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map() };
 
   function fault(where, message) {
     const line = `${where}: ${message}`;
@@ -743,11 +743,74 @@
     const windows = run.machine.system === "Windows";
     check(where, shown.wineNoteShown === windows, "the note on wine's timing is shown off a Windows row, or hidden on one");
     check(where, shown.announcement !== "" && shown.announced, "the step is not announced in a live region");
+    checkFaults(where, run, index);
+    checkLeaks(where, run, index, now);
     if (index === run.steps.length - 1) {
       const ended = run.ended || {};
       const named = ended.signal || ended.exception;
       check(where, shown.ended !== "" && (!named || shown.ended.includes(ended.exception || ended.signal)),
         `the last step says ${show(shown.ended)} of how the program ended (${show(ended)})`);
+    }
+  }
+
+  // Each fault the trace names at a step is said there, in a note of its
+  // kind, by the line that ran, what it wrote or read, and how much.
+  function checkFaults(where, run, index) {
+    const named = run.steps[index].faults || [];
+    const shown = [...document.querySelectorAll("#notes li[data-fault]")];
+    check(where, shown.length === named.length, `${shown.length} faults are said, not ${named.length}`);
+    const ran = ranAt(run, index);
+    named.forEach((fault, i) => {
+      const item = shown[i];
+      if (!item) {
+        return;
+      }
+      const text = item.textContent;
+      const words = [String(ran)];
+      if (fault.kind === "overflow") {
+        words.push(String(fault.wrote[1]), String(fault.part[1]), fault.what || "", fault.by === "program" ? "" : fault.by);
+      } else if (fault.kind === "freed") {
+        words.push(`+${fault.offset}`, String(fault.size));
+      } else {
+        words.push(` ${fault.freed} `, ` ${fault.made} `);
+      }
+      // A name as a word of its own: delete is not delete[].
+      const said = (word) => new RegExp(`(^|[\\s,;(])${word.replace(/[[\]]/g, "\\$&")}([\\s,;).:]|$)`).test(text);
+      check(where, item.dataset.fault === fault.kind && item.classList.contains("fault") &&
+        words.every((word) => text.includes(word.trim()) && (!word.startsWith(" ") || said(word.trim()))),
+        `the ${fault.kind} fault is said as ${show(text)}`);
+    });
+  }
+
+  // Once the program has ended by itself, each block of its own never
+  // freed is marked so on its box, in words, with the type it was last
+  // drawn with; no other box is.
+  function checkLeaks(where, run, index, now) {
+    const last = index === run.steps.length - 1;
+    const ended = last && run.ended && run.ended.how === "exit";
+    for (const box of document.querySelectorAll("#regions .box")) {
+      const id = Number(box.dataset.id);
+      const object = run.objects[id];
+      const leaked = ended && object.kind === "block" && object.owner === "program" && now.live.has(id);
+      const mark = box.querySelector(".leak-mark");
+      check(where, box.classList.contains("leaked") === leaked && Boolean(mark && mark.textContent.trim()) === leaked,
+        `the box of ${object.name || object.address} is ${leaked ? "not " : ""}marked as never freed`);
+      const shownType = box.querySelector(".facts dd.type");
+      const typeText = shownType ? shownType.textContent : "—";
+      if (!last) {
+        if (!state.types.has(id)) {
+          state.types.set(id, new Map());
+        }
+        state.types.get(id).set(index, typeText);
+      } else if (leaked && state.types.has(id)) {
+        const seen = state.types.get(id);
+        const earlier = [...Array(index).keys()];
+        const typed = earlier.filter((step) => seen.has(step) && seen.get(step) !== "—");
+        if (earlier.every((step) => seen.has(step) || !replay(run, step).live.has(id)) && typed.length > 0) {
+          const wanted = seen.get(typed[typed.length - 1]);
+          check(where, typeText === wanted, `the block never freed at ${object.address} is of type ${typeText}, not ${wanted}`);
+        }
+      }
     }
   }
 
