@@ -329,7 +329,11 @@ def read_only_ranges():
     sections = re.findall(r"0x([0-9a-f]+)->0x([0-9a-f]+) at 0x[0-9a-f]+: \S+ (.*)", text)
     bias = load_bias()
     for start, end, flags in sections:
-        if "READONLY" in flags and "CODE" not in flags and "HAS_CONTENTS" in flags:
+        # Only a section loaded into memory: the debugging information's
+        # (at 0, shifted below by the bias) would take in the heap after it.
+        words = flags.split()
+        loaded = all(word in words for word in ("ALLOC", "READONLY", "HAS_CONTENTS"))
+        if loaded and "CODE" not in words:
             start, end = int(start, 16), int(end, 16)
             # A section that gdb left where the file puts it (qemu-user's
             # i386 tells gdb the shift of code and data only).

@@ -374,6 +374,12 @@ def check_expected(trace, name, arguments, states, source):
     if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
                                              for entry in trace["objects"]):
         fault("no variable is drawn as optimised out or kept in a register")
+    blocks = [(int(entry["address"], 16), entry["size"]) for entry in trace["objects"]
+              if entry["kind"] == "block"]
+    for entry in trace["objects"]:
+        if entry["kind"] == "literal" and any(start <= int(entry["address"], 16) < start + size
+                                              for start, size in blocks):
+            fault(f"a string literal is drawn at {entry['address']}, in a heap block")
     if "literal" in expected:
         texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"]
                  if entry["kind"] == "literal"]
