@@ -1038,6 +1038,7 @@ class Recording:
                                       self.pointer_bytes)
         self.memory = memory.Memory(symtab, self.source, self.byte_order, self.pointer_bytes,
                                     settings["depth"], self.watches)
+        self.memory.add_arguments(frame)
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
@@ -1255,6 +1256,7 @@ class Recording:
             "output_cut": self.output.cut,
             "types": self.memory.types.described,
             "objects": self.memory.objects,
+            "functions": {key: named for key, named in self.memory.functions.items() if named},
             "frames": self.memory.frames,
             "steps": self.steps,
             "ended": self.ended,
