@@ -532,7 +532,7 @@
     for (const id of now.live) {
       const object = run.objects[id];
       const box = shown.get(id);
-      const name = object.name || `the block at ${object.address}`;
+      const name = object.name || object.label || `the block at ${object.address}`;
       if (object.kind === "block" && object.owner !== "program") {
         check(where, !box, `the library's block at ${object.address} is drawn as the program's`);
         continue;
