@@ -10,6 +10,7 @@
 # an integer's width and sign, a pointer's target, an array's elements, a
 # struct's fields at their offsets.
 import bisect
+import os
 import re
 
 import gdb
@@ -25,6 +26,9 @@ MOST_BYTES = 16384
 # thousand.
 SPAN_GAP = 512
 MOST_SPAN = 1 << 18
+
+# The most of main's arguments whose text is drawn.
+MOST_ARGUMENTS = 64
 
 CHAR_NAMES = {"char", "signed char", "unsigned char", "char8_t"}
 
@@ -374,6 +378,49 @@ def function_start(pc):
     return None
 
 
+def main_parameters(frame):
+    """The parameters of FRAME's function, in their order."""
+    block = frame.block()
+    while block is not None and block.function is None:
+        block = block.superblock
+    return [symbol for symbol in block or [] if symbol.is_argument]
+
+
+def function_named(address, program, thumb):
+    """The function whose code starts at ADDRESS, as a pointer to it holds
+    it: the program's own (its source file is PROGRAM) by its debugging
+    information, a library's by its symbol and its file; None for an
+    address that starts no function gdb knows."""
+    starts = (address, address - 1) if thumb and address & 1 else (address,)
+    try:
+        block = gdb.block_for_pc(address)
+    except RuntimeError:
+        block = None
+    while block is not None and block.function is None:
+        block = block.superblock
+    if block is not None and block.start in starts:
+        symtab = block.function.symtab
+        if symtab is not None and symtab.fullname() == program:
+            return {"name": block.function.name}
+        objfile = symtab.objfile.owner or symtab.objfile
+        return {"name": block.function.name, "in": os.path.basename(objfile.filename)}
+    try:
+        said = gdb.execute(f"info symbol {address:#x}", to_string=True)
+    except gdb.error:
+        return None
+    found = re.match(r"(\S+?)(@plt)?(?: \+ (\d+))? in section \S+(?: of (\S+))?", said)
+    if found is None or address - int(found.group(3) or 0) not in starts:
+        return None
+    named = {"name": found.group(1)}
+    # A stub of the program's own that jumps to the library (its PLT, or a
+    # Windows program's thunk of an imported function) is told by the
+    # library function's name, in no file.
+    own = os.path.basename(gdb.current_progspace().filename or "")
+    if found.group(4) and not found.group(2) and os.path.basename(found.group(4)) != own:
+        named["in"] = os.path.basename(found.group(4))
+    return named
+
+
 class Watches:
     """Access watchpoints on the bytes of variables and blocks that were given
     no value yet, each piece until the program first stores into it. x86 has
@@ -536,6 +583,12 @@ class Memory:
         self.live = []
         self.blocks = {}
         self.literals = []
+        # The function at each address a function pointer held: its name,
+        # and where it is not the program's own, the file it is in; None
+        # for an address that starts no function gdb knows.
+        self.functions = {}
+        # 32-bit ARM marks a pointer to Thumb code by its lowest bit.
+        self.thumb = gdb.selected_frame().architecture().name().startswith("arm")
         self.rodata = read_only_ranges()
         self.bias = load_bias()
         self.leaves = {}
@@ -586,7 +639,7 @@ class Memory:
             self.place(object_id, True)
             if watch_from is not None:
                 self.watch(object_id, watch_from)
-            self.find_literals(object_id, data)
+            self.find_targets(object_id, data)
             self.type_control_blocks(object_id, data)
         return object_id
 
@@ -640,6 +693,65 @@ class Memory:
         if function:
             entry["function"] = function
         self.add(entry, data, size=value.type.sizeof)
+
+    def add_arguments(self, frame):
+        """main's arguments as the system laid them out before main began:
+        the array its argv points at, argc + 1 pointers of which the last
+        is null, and each argument's text. They are the program's memory and
+        hold their values from the start, though no store of its own made
+        them; each is labelled by the name main gives its argv."""
+        count = vector = None
+        for symbol in main_parameters(frame):
+            real = symbol.type.strip_typedefs()
+            if real.code == gdb.TYPE_CODE_INT and count is None:
+                count = symbol
+            elif vector is None and real.code == gdb.TYPE_CODE_PTR and \
+                    real.target().strip_typedefs().code == gdb.TYPE_CODE_PTR and \
+                    real.target().strip_typedefs().target().strip_typedefs().sizeof == 1:
+                vector = symbol
+        if count is None or vector is None:
+            return
+        try:
+            argc = int(count.value(frame))
+            start = int(vector.value(frame))
+        except (gdb.error, gdb.MemoryError):
+            return
+        pointer = vector.type.strip_typedefs().target()
+        if not 0 <= argc < MOST_BYTES // pointer.sizeof or start == 0:
+            return
+        data = self.read(start, (argc + 1) * pointer.sizeof)
+        if data is None:
+            return
+        array = pointer.array(argc)
+        self.add({"kind": "argument", "label": vector.name, "address": hex_address(start),
+                  "type": self.types.index(array)}, data, size=array.sizeof)
+        for index in range(min(argc, MOST_ARGUMENTS)):
+            at = index * pointer.sizeof
+            address = int.from_bytes(data[at:at + pointer.sizeof], self.byte_order)
+            text = self.read_text(address)
+            if text is None:
+                continue
+            string = pointer.target().array(len(text) - 1)
+            self.add({"kind": "argument", "label": f"{vector.name}[{index}]", "index": index,
+                      "address": hex_address(address), "type": self.types.index(string)},
+                     text, size=len(text))
+
+    def read_text(self, address):
+        """The bytes at ADDRESS up to its NUL, the NUL included, within
+        MOST_BYTES; None where the memory cannot be read before one."""
+        text = b""
+        while len(text) < MOST_BYTES:
+            # No piece crosses into a page of its own: the last argument's
+            # text may end near the end of the memory there is.
+            at = address + len(text)
+            piece = self.read(at, min(64, 4096 - at % 4096))
+            if piece is None:
+                return None
+            end = piece.find(b"\0")
+            if end >= 0:
+                return text + piece[:end + 1]
+            text += piece
+        return None
 
     def add_block(self, address, size, by, owner, zeroed, element=None):
         """A block that an allocation returned, with the frame and line that
@@ -755,27 +867,28 @@ class Memory:
         self.objects.append(entry)
         self.pending["enter"].append(object_id)
 
-    def pointer_leaves(self, type_index):
-        """The offsets of the pointers in a type's bytes that may point at a
-        string literal: to char, or to void. A virtual table lies among the
-        read-only data too (Windows' .rdata), and is no text."""
-        if type_index in self.leaves:
-            return self.leaves[type_index]
+    def pointer_leaves(self, type_index, code=False):
+        """The offsets of the pointers in a type's bytes: with CODE those to
+        functions; else those that may point at a string literal, to char or
+        to void. A virtual table lies among the read-only data too (Windows'
+        .rdata), and is no text."""
+        if (type_index, code) in self.leaves:
+            return self.leaves[(type_index, code)]
         described = self.types.described[type_index]
         found = []
-        if described["kind"] == "pointer" and not described.get("function") and (
-                "target" not in described or
+        if described["kind"] == "pointer" and bool(described.get("function")) == code and (
+                code or "target" not in described or
                 self.types.described[described["target"]]["kind"] == "char"):
             found = [0]
         elif described["kind"] == "array":
-            inner = self.pointer_leaves(described["element"])
+            inner = self.pointer_leaves(described["element"], code)
             size = self.types.described[described["element"]]["size"]
             if inner:
                 found = [i * size + o for i in range(min(described["count"], 1024)) for o in inner]
         elif described["kind"] in ("struct", "union"):
             found = [field["offset"] + o for field in described["fields"]
-                     for o in self.pointer_leaves(field["type"])]
-        self.leaves[type_index] = found
+                     for o in self.pointer_leaves(field["type"], code)]
+        self.leaves[(type_index, code)] = found
         return found
 
     def counted_leaves(self, type_index):
@@ -850,15 +963,24 @@ class Memory:
                 pass
         return None
 
-    def find_literals(self, object_id, data):
-        if not self.rodata or "type" not in self.objects[object_id]:
+    def find_targets(self, object_id, data):
+        """What the object's pointers point at that the trace tells of its
+        own: a string literal, the first time a pointer holds an address in
+        the read-only data; a function, by its name."""
+        if "type" not in self.objects[object_id]:
             return
         width = self.pointer_bytes
-        for offset in self.pointer_leaves(self.objects[object_id]["type"]):
+        type_index = self.objects[object_id]["type"]
+        for offset in self.pointer_leaves(type_index) if self.rodata else []:
             value = int.from_bytes(data[offset:offset + width], self.byte_order)
             if any(start <= value < end for start, end in self.rodata) and \
                     not any(start <= value < end for start, end in self.literals):
                 self.add_literal(value)
+        for offset in self.pointer_leaves(type_index, code=True):
+            value = int.from_bytes(data[offset:offset + width], self.byte_order)
+            key = hex_address(value)
+            if value and key not in self.functions:
+                self.functions[key] = function_named(value, self.fullname, self.thumb)
 
     def watch(self, object_id, offset):
         """Watches an object's scalar pieces from OFFSET on, for its stores."""
@@ -1270,7 +1392,7 @@ class Memory:
                     found = differences(object_id, old, data)
                     runs += found
                     self.last[object_id] = data
-                    self.find_literals(object_id, data)
+                    self.find_targets(object_id, data)
                     self.type_control_blocks(object_id, data)
                     # A changed byte was stored: its watch has done its work.
                     for _, offset, hex_ in found:

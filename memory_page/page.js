@@ -37,6 +37,7 @@ const TEXT = {
       heap: "The heap: blocks the program allocated",
       static: "Static storage: globals and static variables",
       literal: "Read-only data: string literals",
+      arguments: "The program's arguments, as the system laid them out before main began",
     },
     fold_open: "fold",
     fold_closed: "unfold",
@@ -58,6 +59,10 @@ const TEXT = {
       `a block of ${size === 1 ? "1 byte" : size + " bytes"} from ${by}` + (line ? `, line ${line}` : ""),
     a_block: (size) => (size === 1 ? "a block of 1 byte" : `a block of ${size} bytes`),
     literal_title: (text) => `the string literal ${text}`,
+    arguments_title: (n) =>
+      `the arguments' array: ${n === 1 ? "a pointer" : n + " pointers"} to their texts, then a null pointer`,
+    argument_title: (index, text) =>
+      (index === 0 ? `argument 0, the program's name: ${text}` : `argument ${index}: ${text}`),
     freed: (line) => `freed on line ${line}: its bytes belong to the allocator again`,
     freed_short: "freed",
     no_value: "no value yet",
@@ -132,7 +137,12 @@ const TEXT = {
     pointer_out_of_scope: (p, t) =>
       `${p} holds the address of ${t}, whose block has ended: ${t} no longer exists.`,
     pointer_null: (p) => `${p} is null: it points at nothing, and *${p} would be an error.`,
+    pointer_past_end_there: (p, t, count, o) =>
+      `${p} holds the address just past the end of ${t}: there is no element there (${t} has ${count}). ` +
+      `${o} happens to lie at that address, right after ${t}; *${p} would use memory that is not ${t}'s.`,
     pointer_code: (p) => `${p} holds the address of a function's code.`,
+    pointer_function: (p, f, file) =>
+      `${p} holds the address of the function ${f}` + (file ? `, in ${file}` : "") + `: a call through ${p} runs ${f}.`,
     pointer_library: (p) => `${p} holds an address in one of the C library's own blocks.`,
     pointer_elsewhere: (p, a) => `${p} holds the address ${a}, which is in none of the boxes drawn.`,
     pointer_leftover: (p) =>
@@ -263,6 +273,7 @@ const TEXT = {
       heap: "O heap: blocos que o programa alocou",
       static: "Memória estática: variáveis globais e estáticas",
       literal: "Dados somente leitura: literais de string",
+      arguments: "Os argumentos do programa, como o sistema os deixou antes de main começar",
     },
     fold_open: "recolher",
     fold_closed: "expandir",
@@ -284,6 +295,11 @@ const TEXT = {
       `um bloco de ${size === 1 ? "1 byte" : size + " bytes"} alocado com ${by}` + (line ? ` na linha ${line}` : ""),
     a_block: (size) => (size === 1 ? "um bloco de 1 byte" : `um bloco de ${size} bytes`),
     literal_title: (text) => `o literal de string ${text}`,
+    arguments_title: (n) =>
+      `o vetor dos argumentos: ${n === 1 ? "um ponteiro" : n + " ponteiros"} para os textos deles, ` +
+      "e depois um ponteiro nulo",
+    argument_title: (index, text) =>
+      (index === 0 ? `argumento 0, o nome do programa: ${text}` : `argumento ${index}: ${text}`),
     freed: (line) => `liberado na linha ${line}: os bytes dele voltaram para o alocador`,
     freed_short: "liberado",
     no_value: "ainda não inicializado",
@@ -366,7 +382,13 @@ const TEXT = {
       `${p} guarda o endereço de ${t}, mas o bloco { } em que a variável ${t} foi declarada já terminou: ` +
       `${t} não existe mais.`,
     pointer_null: (p) => `${p} é nulo: não aponta para nada, e *${p} seria um erro.`,
+    pointer_past_end_there: (p, t, count, o) =>
+      `${p} guarda o endereço logo depois do fim de ${t}: ali não há elemento nenhum (${t} tem ${count}). ` +
+      `Por acaso ${o} fica nesse endereço, logo depois de ${t}; *${p} acessaria memória que não pertence a ${t}.`,
     pointer_code: (p) => `${p} guarda o endereço do código de uma função.`,
+    pointer_function: (p, f, file) =>
+      `${p} guarda o endereço da função ${f}` + (file ? `, de ${file}` : "") +
+      `: uma chamada por meio de ${p} executa ${f}.`,
     pointer_library: (p) => `${p} guarda um endereço num dos blocos da própria biblioteca C.`,
     pointer_elsewhere: (p, a) => `${p} guarda o endereço ${a}, que não está em nenhuma das caixas desenhadas.`,
     pointer_leftover: (p) =>
@@ -564,11 +586,12 @@ function copyState(state) {
   return copy;
 }
 
-// Static storage, string literals, a function's parameters and a lambda's
-// object (made before its call) hold a value from the start; anything else
-// from the step at which the program stores into it.
+// Static storage, string literals, a function's parameters, main's
+// arguments and a lambda's object (made before its call) hold a value from
+// the start; anything else from the step at which the program stores into
+// it.
 function storedFromTheStart(object) {
-  return ["static", "global", "literal", "parameter", "closure"].includes(object.kind);
+  return ["static", "global", "literal", "parameter", "argument", "closure"].includes(object.kind);
 }
 
 // An object's size: its type's, but for a heap block's own.
@@ -576,10 +599,14 @@ function sizeOf(object) {
   return object.size !== undefined ? object.size : type(object.type).size;
 }
 
-// Where an object lies: the stack, the heap, static storage, read-only data.
+// Where an object lies: the stack, the heap, static storage, read-only
+// data, or among main's arguments, wherever the system put them.
 function regionOf(object) {
   if (object.kind === "block") {
     return "heap";
+  }
+  if (object.kind === "argument") {
+    return "arguments";
   }
   if (object.kind === "static" || object.kind === "global") {
     return "static";
@@ -858,25 +885,75 @@ function partsOf(described) {
   return [];
 }
 
-// The innermost part of an object's type that holds OFFSET: its path (v[2],
-// pt.y, m[1][2]), its type, where it starts, and how far into it OFFSET is.
-function partAt(typeIndex, offset, path = "", start = 0) {
+// The part of a type, one level down, that holds OFFSET: an element, a
+// field; null for a scalar.
+function partHolding(typeIndex, offset) {
   const described = type(typeIndex);
   if (described.kind === "array") {
     const size = type(described.element).size;
     const index = Math.floor(offset / size);
-    if (size > 0 && index < described.count) {
-      return partAt(described.element, offset - index * size, `${path}[${index}]`, start + index * size);
-    }
-  } else {
-    for (const part of partsOf(described)) {
-      const size = type(part.type).size;
-      if (offset >= part.offset && offset < part.offset + size) {
-        return partAt(part.type, offset - part.offset, path + part.name, start + part.offset);
-      }
-    }
+    return size > 0 && index < described.count
+      ? { name: `[${index}]`, offset: index * size, type: described.element } : null;
+  }
+  return partsOf(described).find((part) => offset >= part.offset && offset < part.offset + type(part.type).size) ||
+    null;
+}
+
+// The innermost part of an object's type that holds OFFSET: its path (v[2],
+// pt.y, m[1][2]), its type, where it starts, and how far into it OFFSET is.
+function partAt(typeIndex, offset, path = "", start = 0) {
+  const part = partHolding(typeIndex, offset);
+  if (part) {
+    return partAt(part.type, offset - part.offset, path + part.name, start + part.offset);
   }
   return { path, type: typeIndex, start, within: offset };
+}
+
+// Whether two types lay out their bytes alike: a const struct node and a
+// struct node, a typedef and what it names.
+function sameType(a, b, depth = 0) {
+  const x = type(a);
+  const y = type(b);
+  if (a === b) {
+    return true;
+  }
+  if (x.kind !== y.kind || x.size !== y.size) {
+    return false;
+  }
+  if (x.kind === "array") {
+    return x.count === y.count && sameType(x.element, y.element, depth + 1);
+  }
+  if (x.kind === "struct" || x.kind === "union") {
+    return x.fields.length === y.fields.length && x.fields.every((field, i) => {
+      const other = y.fields[i];
+      return field.name === other.name && field.offset === other.offset &&
+        (depth > 4 || sameType(field.type, other.type, depth + 1));
+    });
+  }
+  return true;
+}
+
+// What a pointer to POINTS that holds the address OFFSET bytes into an
+// object points at, as its type says: the outermost part that starts there
+// and is of that type (a pointer to a struct points at the whole struct,
+// not at its first field; a pointer to a row of a 2-D array at the row);
+// else the innermost part that holds it. TYPED tells which.
+function typedPart(info, offset, points) {
+  if (info.layout === null) {
+    return { path: "", type: null, start: 0, within: offset, typed: false };
+  }
+  let at = { name: "", offset: 0, type: info.layout };
+  let path = "";
+  let start = 0;
+  while (at && points !== undefined) {
+    path += at.name;
+    start += at.offset;
+    if (start === offset && sameType(at.type, points)) {
+      return { path, type: at.type, start, within: 0, typed: true };
+    }
+    at = partHolding(at.type, offset - start);
+  }
+  return { ...partAt(info.layout, offset), typed: false };
 }
 
 // Every pointer among a type's bytes, with its path, up to LIMIT of them.
@@ -947,7 +1024,7 @@ function model(state, index) {
       id,
       object,
       layout: object.type !== undefined ? object.type : null,
-      label: object.name || null,
+      label: object.name || object.label || null,
       single: false,
       used: null,
       node: null,
@@ -1222,7 +1299,8 @@ function pointersOf(state, info) {
   const walk = (typeIndex, path, base) => {
     const described = type(typeIndex);
     if (described.kind === "pointer") {
-      found.push({ info, path, offset: base, size: described.size, function: Boolean(described.function) });
+      found.push({ info, path, offset: base, size: described.size, function: Boolean(described.function),
+        points: described.target });
       return;
     }
     if (described.view) {
@@ -1249,16 +1327,17 @@ function pointersOf(state, info) {
   return found;
 }
 
-// What an address is, for a pointer that holds it: a part of an object drawn
-// (and how far into it), just past the end of an array, in a freed block, in
-// an object that is gone (a frame that returned), or none of these.
+// What an address is, for a pointer that holds it: a function, a part of an
+// object drawn (the one the pointer's type says, and how far into it), just
+// past the end of an array, in a freed block, in an object that is gone (a
+// frame that returned), or none of these.
 function resolve(state, drawn, pointer) {
   const value = pointer.value;
-  if (pointer.function) {
-    return { kind: "code" };
-  }
   if (value === 0n) {
     return { kind: "null" };
+  }
+  if (pointer.function) {
+    return { kind: "code", named: (trace.functions || {})[hex(value)] };
   }
   let pastEnd = null;
   let inside = null;
@@ -1275,9 +1354,17 @@ function resolve(state, drawn, pointer) {
     }
   }
   if (inside) {
-    const offset = Number(value - startOf(inside.id));
-    const part = inside.layout !== null ? partAt(inside.layout, offset) : { path: "", start: 0, within: offset };
-    return { kind: "object", info: inside, part, name: labelOf(inside, part.path), pastEnd };
+    // The texts of literals and of main's arguments lie one after another:
+    // the end of one is only where the next begins.
+    if (pastEnd && ["literal", "argument"].includes(pastEnd.object.kind)) {
+      pastEnd = null;
+    }
+    const part = typedPart(inside, Number(value - startOf(inside.id)), pointer.points);
+    const there = { kind: "object", info: inside, part, name: labelOf(inside, part.path), pastEnd };
+    if (pastEnd && pastEndWins(state, pointer, pastEnd, inside, part)) {
+      return { kind: "past-end", info: pastEnd, there };
+    }
+    return there;
   }
   if (pastEnd) {
     return { kind: "past-end", info: pastEnd };
@@ -1308,6 +1395,79 @@ function resolve(state, drawn, pointer) {
     }
   }
   return { kind: "elsewhere" };
+}
+
+// Whether a pointer that holds the address just past the end of the array
+// PASTEND, where another object (INSIDE) happens to start, is taken to
+// point past that end rather than at PART of the other: by its type, where
+// only one of the two is of the type it points at; else by the line that
+// gave it its value, where that names one of the two and not the other
+// (int *end = a + 4; int *q = &x;); else past the end, where arithmetic on
+// the array leads: the other object lies there only by the layout's chance.
+function pastEndWins(state, pointer, pastEnd, inside, part) {
+  const fitsEnd = pointer.points === undefined || elementTypes(pastEnd.layout).some((element) =>
+    sameType(element, pointer.points));
+  const fitsThere = pointer.points === undefined || part.typed;
+  if (fitsEnd !== fitsThere) {
+    return fitsEnd;
+  }
+  const named = namesOn(pointer.info ? givenOn(state.index, pointer.info.id, pointer.offset, pointer.size) : null);
+  const array = rootName(pastEnd);
+  const other = rootName(inside);
+  if (named.has(other) && !named.has(array)) {
+    return false;
+  }
+  return true;
+}
+
+// The element types an array is made of, outermost first: int [2][3] is
+// made of int [3] and of int.
+function elementTypes(typeIndex) {
+  const found = [];
+  for (let at = type(typeIndex); at.kind === "array"; at = type(at.element)) {
+    found.push(at.element);
+  }
+  return found;
+}
+
+// The variable an object is named by: its own name, or the first name of a
+// block's label (head->next: head); null for a block no pointer names.
+function rootName(info) {
+  const found = /[A-Za-z_]\w*/.exec(info.label || "");
+  return found ? found[0] : null;
+}
+
+// The line that gave an object's bytes at OFFSET their value by step INDEX:
+// the line that ran before the last step that stored into them, or before
+// the one that brought the object in.
+function givenOn(index, id, offset, size) {
+  const touches = (pieces, length) => (pieces || []).some((piece) => piece[0] === id &&
+    piece[1] < offset + size && offset < piece[1] + length(piece));
+  for (let at = index; at > 0; at--) {
+    const change = trace.steps[at];
+    if (touches(change.bytes, (piece) => piece[2].length / 2) || touches(change.stored, (piece) => piece[2]) ||
+        (change.enter || []).includes(id)) {
+      return trace.steps[at - 1].line;
+    }
+  }
+  return null;
+}
+
+// The names a line of the source uses, its comments, strings and the
+// members after . and -> aside.
+function namesOn(line) {
+  const names = new Set();
+  const lines = trace.source.split("\n");
+  if (!line || line > lines.length) {
+    return names;
+  }
+  const code = lines[line - 1].replace(/\/\*.*?\*\/|\/\/.*$/g, " ").replace(/"(\\.|[^"\\])*"|'(\\.|[^'\\])*'/g, " ");
+  for (const found of code.matchAll(/(\.|->)?\s*([A-Za-z_]\w*)/g)) {
+    if (!found[1]) {
+      names.add(found[2]);
+    }
+  }
+  return names;
 }
 
 // ---- Drawing a step.
@@ -1444,11 +1604,15 @@ function renderMemory(state, seen, change) {
     }
     regions.get(name).push(info);
   }
-  const highest = (infos) =>
-    infos.reduce((top, info) => (info.object.address && startOf(info.id) > top ? startOf(info.id) : top),
-      infos === regions.get("stack") ? BigInt(Number.MAX_SAFE_INTEGER) : 0n);
+  const top = (infos) =>
+    infos.reduce((found, info) => (info.object.address && startOf(info.id) > found ? startOf(info.id) : found), 0n);
+  // The stack first, above main's arguments only where they lie above it.
+  const first = BigInt(Number.MAX_SAFE_INTEGER);
+  const stackTop = top(regions.get("stack") || []);
+  const highest = ([name, infos]) =>
+    (name === "stack" ? first : name === "arguments" && top(infos) > stackTop ? first + 1n : top(infos));
   const ordered = [...regions.entries()].sort((a, b) => {
-    const difference = highest(b[1]) - highest(a[1]);
+    const difference = highest(b) - highest(a);
     return difference > 0n ? 1 : difference < 0n ? -1 : 0;
   });
   const area = document.getElementById("regions");
@@ -1553,7 +1717,7 @@ function referenceLine(state, seen, info) {
   const to = state.refers.get(info.id);
   let text = said.reference_unset(info.object.name);
   if (to) {
-    const target = resolve(state, seen.drawn, { value: address(to), function: false });
+    const target = resolve(state, seen.drawn, { value: address(to), function: false, points: info.object.type });
     const name = target.kind === "object" ? target.name : to;
     const capture = { value: said.capture_value, reference: said.capture_reference }[info.object.capture];
     text = (capture || said.reference_of)(info.object.name, name);
@@ -1609,6 +1773,10 @@ function titleOf(info, state) {
   if (object.kind === "literal") {
     return said.literal_title(literalText(info));
   }
+  if (object.kind === "argument") {
+    return object.index === undefined ? said.arguments_title(type(object.type).count - 1)
+      : said.argument_title(object.index, literalText(info));
+  }
   return object.name;
 }
 
@@ -1619,6 +1787,7 @@ function box(state, info, change, level) {
   made.id = "object-" + info.id;
   made.dataset.id = String(info.id);
   made.dataset.name = object.name || "";
+  made.dataset.label = labelOf(info, "");
   made.dataset.kind = object.kind;
   const heading = element(level, "name", titleOf(info, state));
   if (said.kinds[object.kind]) {
@@ -2023,7 +2192,7 @@ function pointerSentence(state, pointer) {
     case "null":
       return said.pointer_null(name);
     case "code":
-      return said.pointer_code(name);
+      return target.named ? said.pointer_function(name, target.named.name, target.named.in) : said.pointer_code(name);
     case "object": {
       if (target.pastEnd) {
         return said.pointer_past_end_other(name, target.name, labelOf(target.pastEnd, ""));
@@ -2035,8 +2204,11 @@ function pointerSentence(state, pointer) {
       const whole = target.part.path === "" && Boolean(target.info.object.name);
       return said.pointer_to(name, target.name, shown, pointer.size, order, whole);
     }
-    case "past-end":
-      return said.pointer_past_end(name, labelOf(target.info, ""), type(target.info.layout).count);
+    case "past-end": {
+      const count = type(target.info.layout).count;
+      return target.there ? said.pointer_past_end_there(name, labelOf(target.info, ""), count, target.there.name)
+        : said.pointer_past_end(name, labelOf(target.info, ""), count);
+    }
     case "freed":
       return said.pointer_freed(name, lineOfStep(target.at));
     case "returned":
@@ -2066,8 +2238,7 @@ function renderSentences(state, seen, change) {
     const item = element("li", "", pointerSentence(state, pointer));
     item.dataset.from = hex(pointer.address);
     item.dataset.name = pointer.name;
-    item.classList.toggle("fault", ["freed", "returned", "past-end", "out-of-scope"].includes(pointer.target.kind) ||
-      Boolean(pointer.target.pastEnd));
+    item.classList.toggle("fault", ["freed", "returned", "past-end", "out-of-scope"].includes(pointer.target.kind));
     list.append(item);
   }
   for (const info of seen.drawn.values()) {
@@ -2375,24 +2546,36 @@ function keepLeakedTypes(state, drawn, index) {
 
 const SVG = "http://www.w3.org/2000/svg";
 
-// The element that shows an address: the innermost part of the box that
-// holds it, its fold marker where folded away, or the box itself.
-function shownAt(id, target) {
+// The element that shows the SIZE bytes at START of an object: the box for
+// the whole object, else the smallest part of the box that holds them all
+// (the outermost of parts alike), or its fold marker where folded away.
+function shownAt(id, start, size) {
   const made = document.getElementById("object-" + id);
   if (!made || made.closest(".region-body[hidden]")) {
     return null;
   }
+  if (start === startOf(id) && size >= Number(made.dataset.size)) {
+    return made;
+  }
   let best = made;
   let bestSize = Infinity;
   for (const part of made.querySelectorAll(".part, .fold-marker[data-address]")) {
-    const start = address(part.dataset.address);
-    const size = Number(part.dataset.size);
-    if (target >= start && target < start + BigInt(size) && size <= bestSize) {
+    const from = address(part.dataset.address);
+    const length = Number(part.dataset.size);
+    if (start >= from && start + BigInt(size) <= from + BigInt(length) && length < bestSize) {
       best = part;
-      bestSize = size;
+      bestSize = length;
     }
   }
   return best;
+}
+
+// Where the part a pointer is taken to point at lies: its first byte and
+// its size (a byte of a block of no type).
+function landing(target) {
+  const part = target.part;
+  const size = part.type !== null ? type(part.type).size : 1;
+  return { start: startOf(target.info.id) + BigInt(part.start), size: Math.max(size, 1) };
 }
 
 // From the right edge of each pointer's box, level with the pointer's own
@@ -2416,23 +2599,26 @@ function drawArrows(seen) {
     if (pointer.holds !== "value" || !["object", "freed"].includes(target.kind)) {
       continue;
     }
+    const lands = target.kind === "object" ? landing(target) : { start: pointer.value, size: 1 };
     arrows.push({ from: pointer.info.id, at: pointer.address, to: target.kind === "object" ? target.info.id : target.id,
-      value: pointer.value, freed: target.kind === "freed" });
+      value: pointer.value, lands, freed: target.kind === "freed" });
   }
   for (const info of seen.drawn.values()) {
     const bytes = seen.drawn.get(info.id) && stepBytes(info.id);
     for (const view of bytes ? viewsIn(stateAt(step), info) : []) {
       const value = unsignedOf(bytes, view.offset, trace.machine.pointer_bytes);
-      const target = value === 0n ? null : resolve(stateAt(step), seen.drawn, { value, function: false });
+      const target = value === 0n ? null
+        : resolve(stateAt(step), seen.drawn, { value, function: false, points: view.element });
       if (target && target.kind === "object") {
-        arrows.push({ from: info.id, at: startOf(info.id) + BigInt(view.offset), to: target.info.id, value });
+        arrows.push({ from: info.id, at: startOf(info.id) + BigInt(view.offset), to: target.info.id, value,
+          lands: landing(target) });
       }
     }
   }
   arrows.forEach((arrow, lane) => {
     const fromBox = document.getElementById("object-" + arrow.from);
-    const fromPart = shownAt(arrow.from, arrow.at);
-    const toPart = shownAt(arrow.to, arrow.value);
+    const fromPart = shownAt(arrow.from, arrow.at, 1);
+    const toPart = shownAt(arrow.to, arrow.lands.start, arrow.lands.size);
     if (!fromBox || !fromPart || !toPart) {
       return;
     }

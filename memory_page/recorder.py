@@ -1094,6 +1094,7 @@ class Recording:
                                     settings["depth"], self.watches)
         self.faults = faults.Faults(self.memory, name, settings["system"], self.pointer_bytes)
         self.memory.faults = self.faults
+        self.memory.add_arguments(frame)
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
@@ -1322,6 +1323,7 @@ class Recording:
             "output_cut": self.output.cut,
             "types": self.memory.types.described,
             "objects": self.memory.objects,
+            "functions": {key: named for key, named in self.memory.functions.items() if named},
             "frames": self.memory.frames,
             "steps": self.steps,
             "ended": self.ended,

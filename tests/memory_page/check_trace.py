@@ -16,10 +16,19 @@ given). Each fixture prints facts as it runs, one a line:
   @control ADDRESS = NUMBER  the same of a shared_ptr's control block
 
 (ADDRESS as printf's %p writes it), and at the step whose output first holds
-the whole line, the trace's memory must say the same. Python rather than a
-CMake script: the trace is JSON, which CMake 3.16 cannot read, and the
-checks are about bytes. Exit 0 when every check holds; one line per fault on
-stderr and 1 otherwise.
+the whole line, the trace's memory must say the same. A pointer's fact may
+end with what the program knows it points at, which the trace must take it
+to point at, by the page's rules (taken_to):
+
+  ... -> ADDRESS N bytes     the N bytes there (sizeof *NAME): a whole
+                             object or a part of one, never its first field
+  ... -> ADDRESS past ARRAY  the place just past the end of the array ARRAY,
+                             whatever object happens to lie there
+  ... -> ADDRESS NAME()      the function NAME, as the trace names it
+
+Python rather than a CMake script: the trace is JSON, which CMake 3.16
+cannot read, and the checks are about bytes. Exit 0 when every check
+holds; one line per fault on stderr and 1 otherwise.
 """
 
 import argparse
@@ -59,7 +68,11 @@ def fault(text):
 # of a part of an object, into the bytes of the same object beside it; a
 # read or a store of a block given back; a block given back by another
 # function than its maker's pair), and no other: a fixture without it names
-# none.
+# none;
+# arguments: main's argv
+# drawn, with these arguments after the program's name; past_neighbour:
+# some pointer printed as past an array's end has another object at that
+# address, so that the fixture holds the page to it on that row.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -74,7 +87,8 @@ EXPECTED = {
                "windows": {"how": "exit", "status": 3}},
     "exit3": {"ended": {"how": "exit", "status": 3}, "frames": 2},
     "args": {"ended": {"how": "exit", "status": 0},
-             "output": r"1: one\n2: two words\n@argc \S+ = 3\n"},
+             "output": r"1: one\n2: two words\n@argc \S+ = 3\n(@argv.*\n){3}",
+             "arguments": ["one", "two words"]},
     "loop": {"ended": {"how": "limit", "limit": "steps"}, "steps": 50},
     "forever": {"ended": {"how": "limit", "limit": "line", "line": 5}},
     "kinds": {"ended": {"how": "exit", "status": 0}, "references": {"r": "x", "n": "x"}},
@@ -98,6 +112,8 @@ EXPECTED = {
     "deep": {"ended": {"how": "exit", "status": 0}, "frames": 5, "deeper": True},
     "blocks": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0, "zeroed": 1},
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
+    "targets": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0,
+                "past_neighbour": True},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
     "lambda": {"ended": {"how": "exit", "status": 0},
@@ -178,7 +194,8 @@ class Memory:
             self.live.add(object_id)
             if "bytes" in entry:
                 self.bytes[object_id] = bytearray.fromhex(entry["bytes"])
-                whole = entry["kind"] in ("static", "global", "literal", "parameter", "closure")
+                whole = entry["kind"] in ("static", "global", "literal", "parameter", "closure",
+                                          "argument")
                 self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
         for object_id in step.get("leave", []):
             self.live.discard(object_id)
@@ -301,11 +318,14 @@ def parse_address(text):
     return 0 if text in ("(nil)", "0") else int(text, 16)
 
 
-FACT = re.compile(r"^@(\S+) (\S+) (=|->) (\S+)$")
+FACT = re.compile(r"^@(\S+) (\S+) (=|->) (\S+)(?: (.+))?$")
+# The pointers printed as past an array's end with another object at that
+# address, by the step that printed them.
+neighbours = []
 
 
 def check_fact(trace, memory, line, arguments):
-    name, where, kind, value = FACT.match(line).groups()
+    name, where, kind, value, aim = FACT.match(line).groups()
     at = f"step {memory.index + 1}, {line!r}"
     address = parse_address(where)
     types = types_of(trace)
@@ -335,9 +355,15 @@ def check_fact(trace, memory, line, arguments):
             fault(f"{at}: its cells hold {data.hex()}, "
                   f"not {value} in {arguments.byte_order}-endian")
         target = parse_address(value)
+        function = aim is not None and aim.endswith("()")
         if target and memory.holding(target) is None and not past_the_end(memory, target) \
-                and not freed_block(memory, target) and not gone_object(memory, target):
+                and not freed_block(memory, target) and not gone_object(memory, target) \
+                and not function:
             fault(f"{at}: {value} is in no object drawn")
+        if aim is not None:
+            pointer = pointed_type(types, memory, name) if entry["kind"] == "block" else \
+                part_type(types, entry["type"], offset)[0]
+            check_aim(trace, memory, (object_id, offset, pointer), target, aim, at)
         size = width
     else:
         if name in BLOCK_FACTS:
@@ -361,6 +387,164 @@ def check_fact(trace, memory, line, arguments):
     if not any(stored) and watched and entry["kind"] not in ("parameter",) and \
             name not in BLOCK_FACTS:
         fault(f"{at}: the program printed it, but the trace says nothing was stored there")
+
+
+def check_aim(trace, memory, pointer, value, aim, at):
+    """The pointer (its object, offset and type) that holds VALUE is taken
+    to point at what the program said of it: AIM."""
+    function = re.fullmatch(r"(\w+)\(\)", aim)
+    if function:
+        named = trace.get("functions", {}).get(format(value, "x"))
+        if named is None or named["name"] != function.group(1):
+            fault(f"{at}: the trace names the function at {value:x} {named}, "
+                  f"not {function.group(1)}")
+        return
+    object_id, offset, type_index = pointer
+    given = given_on(trace, memory.index, object_id, offset, trace["machine"]["pointer_bytes"])
+    taken = taken_to(trace, memory, type_index, value, given)
+    shown = describe_aim(trace, taken)
+    size = re.fullmatch(r"(\d+) bytes?", aim)
+    past = re.fullmatch(r"past (\w+)", aim)
+    if size:
+        wanted = taken is not None and taken[0] == "part" and \
+            int(trace["objects"][taken[1]]["address"], 16) + taken[2] == value and \
+            taken[3] == int(size.group(1))
+    elif past:
+        wanted = taken is not None and taken[0] == "past" and \
+            trace["objects"][taken[1]].get("name") == past.group(1)
+        if wanted and taken[2] is not None:
+            neighbours.append(at)
+    else:
+        fault(f"{at}: no such fact of what a pointer points at: {aim!r}")
+        return
+    if not wanted:
+        fault(f"{at}: the trace takes it to point at {shown}, not {aim}")
+
+
+def describe_aim(trace, taken):
+    if taken is None:
+        return "nothing drawn"
+    entry = trace["objects"][taken[1]]
+    name = entry.get("name") or entry.get("label") or f"the {entry['kind']} at {entry['address']}"
+    if taken[0] == "past":
+        return f"the end of {name}"
+    return f"{taken[3]} bytes at {name}+{taken[2]}"
+
+
+def taken_to(trace, memory, pointer, value, given):
+    """What a pointer of type POINTER that holds VALUE is taken to point at,
+    by the rules the page follows: ("part", object, offset, size), the part
+    of an object that the pointer's target type says (a whole struct, a
+    row, not a first field), else the innermost part there; ("past", array,
+    object or None) just past the end of a variable's array, where it wins
+    over an object that starts there by the pointer's type where only one
+    of them fits it, else by the line GIVEN that gave the pointer its value
+    where that names only the other, else past the end; None elsewhere."""
+    types = trace["types"]
+    target = types[pointer].get("target") if pointer is not None else None
+    objects = trace["objects"]
+    ends = [object_id for object_id in memory.live if "type" in objects[object_id]
+            and types[objects[object_id]["type"]]["kind"] == "array"
+            and objects[object_id]["kind"] not in ("literal", "argument", "block")
+            and int(objects[object_id]["address"], 16) + len(memory.bytes.get(object_id, b""))
+            == value]
+    found = memory.holding(value)
+    if found is None:
+        return ("past", ends[0], None) if ends else None
+    object_id, offset = found
+    entry = objects[object_id]
+    if entry["kind"] == "block":
+        # A block has the type of the pointers that hold its start.
+        size = types[target]["size"] if target is not None else 1
+        typed = (offset, size) if target is not None and \
+            offset + size <= len(memory.bytes[object_id]) else None
+        part = typed or (offset, 1)
+    else:
+        typed = typed_part(types, entry["type"], offset, target)
+        index, start = part_type(types, entry["type"], offset)
+        part = typed or (start, types[index]["size"])
+    if ends:
+        array = objects[ends[0]]
+        fits_end = target is None or any(same_type(types, element, target)
+                                         for element in element_types(types, array["type"]))
+        fits_there = target is None or typed is not None
+        if fits_end != fits_there:
+            past = fits_end
+        else:
+            names = names_on(trace["source"], given)
+            past = not (entry.get("name") in names and array["name"] not in names)
+        if past:
+            return ("past", ends[0], object_id)
+    return ("part", object_id) + part
+
+
+def typed_part(types, index, offset, target):
+    """The outermost part of type INDEX that starts at OFFSET and is of the
+    type TARGET, as (its offset, its size); None where none is."""
+    start = 0
+    while target is not None:
+        if start == offset and same_type(types, index, target):
+            return start, types[index]["size"]
+        described = types[index]
+        inner = None
+        if described["kind"] == "array":
+            size = types[described["element"]]["size"]
+            if size and (offset - start) // size < described["count"]:
+                inner = ((offset - start) // size * size, described["element"])
+        elif described["kind"] in ("struct", "union"):
+            inner = next(((field["offset"], field["type"]) for field in described["fields"]
+                          if field["offset"] <= offset - start
+                          < field["offset"] + types[field["type"]]["size"]), None)
+        if inner is None:
+            return None
+        start += inner[0]
+        index = inner[1]
+    return None
+
+
+def same_type(types, a, b, depth=0):
+    """Whether two types lay out their bytes alike: const and typedefs aside."""
+    x, y = types[a], types[b]
+    if a == b:
+        return True
+    if (x["kind"], x["size"]) != (y["kind"], y["size"]):
+        return False
+    if x["kind"] == "array":
+        return x["count"] == y["count"] and same_type(types, x["element"], y["element"], depth + 1)
+    if x["kind"] in ("struct", "union"):
+        return len(x["fields"]) == len(y["fields"]) and all(
+            (f["name"], f["offset"]) == (g["name"], g["offset"])
+            and (depth > 4 or same_type(types, f["type"], g["type"], depth + 1))
+            for f, g in zip(x["fields"], y["fields"]))
+    return True
+
+
+def element_types(types, index):
+    found = []
+    while types[index]["kind"] == "array":
+        index = types[index]["element"]
+        found.append(index)
+    return found
+
+
+def given_on(trace, index, object_id, offset, size):
+    """The line that ran before the last step by INDEX that stored into the
+    bytes at OFFSET of the object, or brought it in; None for none."""
+    for at in range(index, 0, -1):
+        step = trace["steps"][at]
+        pieces = [(o, start, len(text) // 2) for o, start, text in step.get("bytes", [])] + \
+            [tuple(piece) for piece in step.get("stored", [])]
+        if any(o == object_id and start < offset + size and offset < start + length
+               for o, start, length in pieces) or object_id in step.get("enter", []):
+            return trace["steps"][at - 1]["line"]
+    return None
+
+
+def names_on(source, line):
+    """The names a line's code uses, its strings and members aside."""
+    code = code_lines(source).get(line, "")
+    code = re.sub(r'"(\\.|[^"\\])*"|\'(\\.|[^\'\\])*\'', " ", code)
+    return set(re.findall(r"(?<![\w.>])[A-Za-z_]\w*", code))
 
 
 def past_the_end(memory, address):
@@ -453,6 +637,12 @@ def check_expected(trace, name, arguments, states, source):
     if expected.get("no_literals") and any(entry["kind"] == "literal"
                                            for entry in trace["objects"]):
         fault("a string literal is drawn, though no pointer of the program points at one")
+    blocks = [(int(entry["address"], 16), entry["size"]) for entry in trace["objects"]
+              if entry["kind"] == "block"]
+    for entry in trace["objects"]:
+        if entry["kind"] == "literal" and any(start <= int(entry["address"], 16) < start + size
+                                              for start, size in blocks):
+            fault(f"a string literal is drawn at {entry['address']}, in a heap block")
     if "literal" in expected:
         texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"]
                  if entry["kind"] == "literal"]
@@ -465,6 +655,10 @@ def check_expected(trace, name, arguments, states, source):
     if "captures" in expected:
         check_captures(trace, expected["captures"])
     check_faults(trace, states, expected.get("faults", []), code)
+    if "arguments" in expected:
+        check_arguments(trace, states[0], expected["arguments"])
+    if expected.get("past_neighbour") and not neighbours:
+        fault("no pointer printed as past an array's end has another object at its address")
 
 
 def check_library(trace, expected):
@@ -678,6 +872,36 @@ def check_points(trace, state, pointer, target):
     value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
     if value != int(trace["objects"][target_id]["address"], 16):
         fault(f"step {state.index + 1}: {pointer} holds {value:x}, not {target}'s address")
+
+
+def check_arguments(trace, first, given):
+    """From the first step, main's argv points at an array of the system's
+    that holds argc + 1 pointers, the last null, each other one the address
+    of its argument's text, the program's name first and then GIVEN."""
+    objects = trace["objects"]
+    width, order = trace["machine"]["pointer_bytes"], trace["machine"]["byte_order"]
+    arrays = [object_id for object_id in first.live
+              if objects[object_id]["kind"] == "argument" and "index" not in objects[object_id]]
+    argv = first.named("argv")
+    if len(arrays) != 1 or argv is None:
+        fault(f"{len(arrays)} arrays of main's arguments drawn, and argv "
+              f"{'not ' if argv is None else ''}drawn")
+        return
+    data = first.bytes[arrays[0]]
+    if int.from_bytes(first.bytes[argv], order) != int(objects[arrays[0]]["address"], 16):
+        fault("argv does not hold the address of the arguments' array")
+    pointers = [int.from_bytes(data[at:at + width], order) for at in range(0, len(data), width)]
+    if len(pointers) != len(given) + 2 or pointers[-1] != 0:
+        fault(f"the arguments' array holds {[format(p, 'x') for p in pointers]}, "
+              f"not {len(given) + 1} addresses and a null pointer")
+        return
+    for index, pointer in enumerate(pointers[:-1]):
+        found = first.holding(pointer)
+        entry = objects[found[0]] if found else {}
+        text = bytes(first.bytes[found[0]]) if found else b""
+        if entry.get("kind") != "argument" or entry.get("index") != index or found[1] != 0 or \
+                index > 0 and text != given[index - 1].encode() + b"\0":
+            fault(f"argv[{index}] holds {pointer:x}, which is not the start of its text drawn")
 
 
 def check_lesson(trace, lesson, states, source, arguments):

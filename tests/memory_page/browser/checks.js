@@ -19,7 +19,8 @@
     return;
   }
 
-  // Each language the page speaks, and a few of its words in it.
+  // Each language the page speaks, and a few of its words in it: those
+  // that say what a pointer P points at.
   const LANGUAGES = {
     "pt-BR": {
       previous: "← Anterior",
@@ -27,6 +28,10 @@
       counter: (n, m) => `passo ${n} de ${m}`,
       unconstructed: "ainda não construído",
       captures: { value: "é a cópia de", reference: "é a referência da lambda a" },
+      arrow: (p, t) => `A seta vai de ${p} até ${t}.`,
+      pastEnd: (p, t) => `${p} guarda o endereço logo depois do fim de ${t}:`,
+      happens: (o) => `Por acaso ${o} fica nesse endereço`,
+      function: (p, f) => `${p} guarda o endereço da função ${f}`,
     },
     en: {
       previous: "← Previous",
@@ -34,6 +39,10 @@
       counter: (n, m) => `step ${n} of ${m}`,
       unconstructed: "not constructed yet",
       captures: { value: "is the lambda's own copy of", reference: "is the lambda's reference to" },
+      arrow: (p, t) => `The arrow goes from ${p} to ${t}.`,
+      pastEnd: (p, t) => `${p} holds the address just past the end of ${t}:`,
+      happens: (o) => `${o} happens to lie at that address`,
+      function: (p, f) => `${p} holds the address of the function ${f}`,
     },
   };
   const CONTROLS = ["language", "previous", "next"];
@@ -183,7 +192,7 @@
       if (object.bytes !== undefined) {
         const bytes = Uint8Array.from(object.bytes.match(/../g) || [], (pair) => parseInt(pair, 16));
         now.bytes.set(id, bytes);
-        const whole = ["static", "global", "literal", "parameter", "closure"].includes(object.kind);
+        const whole = ["static", "global", "literal", "parameter", "closure", "argument"].includes(object.kind);
         now.stored.set(id, new Uint8Array(bytes.length).fill(whole ? 1 : 0));
       }
     }
@@ -327,22 +336,174 @@
   }
 
   // The pointers among a type's bytes, views' own aside, up to 64 elements
-  // of an array.
-  function pointersIn(run, typeIndex, base, found) {
+  // of an array: pointers to data, and with CODE to functions too.
+  function pointersIn(run, typeIndex, base, found, code = false) {
     const described = run.types[typeIndex];
-    if (described.kind === "pointer" && !described.function) {
+    if (described.kind === "pointer" && (code || !described.function)) {
       found.push(base);
     } else if (described.kind === "array" && !described.view) {
       const width = run.types[described.element].size;
       for (let i = 0; i < Math.min(described.count, 64); i++) {
-        pointersIn(run, described.element, base + i * width, found);
+        pointersIn(run, described.element, base + i * width, found, code);
       }
     } else if ((described.kind === "struct" || described.kind === "union") && !described.view) {
       for (const field of described.fields) {
-        pointersIn(run, field.type, base + field.offset, found);
+        pointersIn(run, field.type, base + field.offset, found, code);
       }
     }
     return found;
+  }
+
+  // The part of a type one level down that holds OFFSET, as { offset, type }.
+  function partIn(run, typeIndex, offset) {
+    const described = run.types[typeIndex];
+    if (described.kind === "array") {
+      const width = run.types[described.element].size;
+      const index = width > 0 ? Math.floor(offset / width) : described.count;
+      return index < described.count ? { offset: index * width, type: described.element } : null;
+    }
+    if (described.kind === "struct" || described.kind === "union") {
+      const field = described.fields.find((inner) =>
+        offset >= inner.offset && offset < inner.offset + run.types[inner.type].size);
+      return field ? { offset: field.offset, type: field.type } : null;
+    }
+    return null;
+  }
+
+  // The type of the pointer that starts at OFFSET of a type.
+  function pointerAt(run, typeIndex, offset) {
+    const inner = partIn(run, typeIndex, offset);
+    return inner ? pointerAt(run, inner.type, offset - inner.offset) : typeIndex;
+  }
+
+  // Whether two of the trace's types lay out their bytes alike (const and
+  // typedefs aside).
+  function alike(run, a, b, depth = 0) {
+    const x = run.types[a];
+    const y = run.types[b];
+    if (a === b || (x.kind === y.kind && x.size === y.size && !["array", "struct", "union"].includes(x.kind))) {
+      return true;
+    }
+    if (x.kind !== y.kind || x.size !== y.size) {
+      return false;
+    }
+    if (x.kind === "array") {
+      return x.count === y.count && alike(run, x.element, y.element, depth + 1);
+    }
+    return x.fields.length === y.fields.length && x.fields.every((field, i) => field.name === y.fields[i].name &&
+      field.offset === y.fields[i].offset && (depth > 4 || alike(run, field.type, y.fields[i].type, depth + 1)));
+  }
+
+  // The part OFFSET bytes into an object that a pointer to the type POINTS
+  // points at: the outermost part that starts there and is of that type,
+  // else the innermost one there (TYPED says which); in a block, which has
+  // the type of its pointers, the bytes of that type there.
+  function partAimed(run, id, offset, points) {
+    const object = run.objects[id];
+    const known = points !== undefined;
+    if (object.type === undefined) {
+      return { offset, size: known ? run.types[points].size : 1, typed: known };
+    }
+    let typeIndex = object.type;
+    let start = 0;
+    for (;;) {
+      if (known && start === offset && alike(run, typeIndex, points)) {
+        return { offset: start, size: run.types[typeIndex].size, typed: true };
+      }
+      const inner = partIn(run, typeIndex, offset - start);
+      if (!inner) {
+        return { offset: start, size: run.types[typeIndex].size, typed: false };
+      }
+      start += inner.offset;
+      typeIndex = inner.type;
+    }
+  }
+
+  // The line of the source that gave the SIZE bytes at OFFSET of object ID
+  // their value by step INDEX: the one before the last step that stored
+  // into them, or that brought the object in.
+  function givenLine(run, index, id, offset, size) {
+    for (let at = index; at > 0; at -= 1) {
+      const change = run.steps[at];
+      const hit = (object, start, length) => object === id && start < offset + size && offset < start + length;
+      if ((change.bytes || []).some(([object, start, text]) => hit(object, start, text.length / 2)) ||
+          (change.stored || []).some(([object, start, length]) => hit(object, start, length)) ||
+          (change.enter || []).includes(id)) {
+        return run.steps[at - 1].line;
+      }
+    }
+    return null;
+  }
+
+  // The names the code of a line uses: not in its comments or strings,
+  // nor members after . or ->.
+  function namesOn(run, line) {
+    const text = line ? run.source.split("\n")[line - 1] || "" : "";
+    const code = text.replace(/\/\/.*|\/\*.*?\*\//g, " ").replace(/"([^"\\]|\\.)*"|'([^'\\]|\\.)*'/g, " ");
+    const names = new Set();
+    const word = /[A-Za-z_][A-Za-z0-9_]*/g;
+    for (let found = word.exec(code); found; found = word.exec(code)) {
+      const before = code.slice(0, found.index).trimEnd();
+      if (!before.endsWith(".") && !before.endsWith("->")) {
+        names.add(found[0]);
+      }
+    }
+    return names;
+  }
+
+  function nameOf(object) {
+    const found = /[A-Za-z_][A-Za-z0-9_]*/.exec(object.name || object.label || "");
+    return found ? found[0] : null;
+  }
+
+  // What the pointer at OFFSET of the object ID, of the trace's type
+  // POINTER, that holds VALUE at step INDEX is taken to point at: the part
+  // its type says of the object there ({ kind: "part", id, start, size }),
+  // or the place just past the end of a variable's array ({ kind: "past",
+  // id, there }) where that array ends where another object starts, and
+  // the type fits only the array, or fits both or neither and the line
+  // that gave the pointer its value names the array or not the other; null
+  // for nothing drawn.
+  function aimOf(run, now, index, pointer) {
+    const points = run.types[pointer.type].target;
+    const inside = holder(run, now, pointer.value);
+    const ends = [...now.live].filter((id) => {
+      const object = run.objects[id];
+      return object.type !== undefined && run.types[object.type].kind === "array" &&
+        !["literal", "argument", "block"].includes(object.kind) &&
+        startOf(object) + BigInt(lengthOf(run, now, id)) === pointer.value;
+    });
+    if (!inside) {
+      return ends.length > 0 ? { kind: "past", id: ends[0], there: null } : null;
+    }
+    const part = partAimed(run, inside.id, inside.offset, points);
+    const there = { kind: "part", id: inside.id, start: startOf(run.objects[inside.id]) + BigInt(part.offset),
+      size: part.size };
+    if (ends.length === 0) {
+      return there;
+    }
+    const array = run.objects[ends[0]];
+    const elements = [];
+    for (let at = run.types[array.type]; at.kind === "array"; at = run.types[at.element]) {
+      elements.push(at.element);
+    }
+    const fitsEnd = points === undefined || elements.some((element) => alike(run, element, points));
+    const fitsThere = points === undefined || part.typed;
+    let past = fitsEnd;
+    if (fitsEnd === fitsThere) {
+      const names = namesOn(run, givenLine(run, index, pointer.id, pointer.offset, run.machine.pointer_bytes));
+      past = !(names.has(nameOf(run.objects[inside.id])) && !names.has(array.name));
+    }
+    return past ? { kind: "past", id: ends[0], there } : there;
+  }
+
+  // How the page names what an element shows: a part by its path, a box
+  // by its label; null for a fold.
+  function labelShown(element) {
+    if (element.classList.contains("box")) {
+      return element.dataset.label;
+    }
+    return element.dataset.path || null;
   }
 
   // Where an arrow's shape starts, in the window: its first point.
@@ -403,7 +564,7 @@
     for (const id of now.live) {
       const object = run.objects[id];
       const box = shown.get(id);
-      const name = object.name || `the block at ${object.address}`;
+      const name = object.name || object.label || `the block at ${object.address}`;
       if (object.kind === "block" && object.owner !== "program") {
         check(where, !box, `the library's block at ${object.address} is drawn as the program's`);
         continue;
@@ -416,6 +577,9 @@
         continue;
       }
       check(where, box.dataset.address === object.address, `${name}'s box is at ${box.dataset.address}`);
+      if (object.name || object.label) {
+        check(where, box.dataset.label === (object.name || object.label), `${name}'s box is labelled ${box.dataset.label}`);
+      }
       check(where, !box.classList.contains("freed"), `${name} is drawn as freed`);
       if (object.frame !== undefined && object.kind !== "block") {
         const frame = box.closest(".frame");
@@ -463,7 +627,7 @@
         }
         if (object.kind !== "block" && object.kind !== "literal" && !part.classList.contains("view-part")) {
           const paths = pathsAt(run, object.type, Number(partStart - start), size, "", []);
-          const wanted = paths.map((path) => object.name + path);
+          const wanted = paths.map((path) => (object.name || object.label) + path);
           check(where, wanted.includes(part.dataset.path),
             `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted.length === 0 ? "no part" : wanted.join(" or ")}`);
         }
@@ -490,27 +654,96 @@
     }
   }
 
-  // The element of the box of the object that holds ADDRESS that the page
-  // must point at: its innermost part that holds it, the marker of a fold
-  // that hides it, or the box.
-  function targetOf(box, address) {
+  // The element of a box that shows the SIZE bytes at START: the box for
+  // the whole object, else its smallest part that holds them all (the
+  // outermost of parts alike), or the marker of the fold that hides them.
+  function targetOf(box, start, size) {
+    if (start === BigInt("0x" + box.dataset.address) && size >= Number(box.dataset.size)) {
+      return box;
+    }
     let best = box;
     let bestSize = Infinity;
     for (const part of box.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
-      const start = BigInt("0x" + part.dataset.address);
-      const size = Number(part.dataset.size);
-      if (address >= start && address < start + BigInt(size) && size <= bestSize) {
+      const from = BigInt("0x" + part.dataset.address);
+      const length = Number(part.dataset.size);
+      if (start >= from && start + BigInt(size) <= from + BigInt(length) && length < bestSize) {
         best = part;
-        bestSize = size;
+        bestSize = length;
       }
     }
     return best;
   }
 
-  function checkArrows(where, run, now) {
+  // The pointers of the objects drawn that the checks can type (a block's
+  // pointers have the type the page gives the block), each with the value
+  // it holds, if it holds one.
+  function typedPointers(run, now) {
+    const found = [];
+    const width = run.machine.pointer_bytes;
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const bytes = now.bytes.get(id);
+      if (!bytes || object.kind === "block" || object.type === undefined) {
+        continue;
+      }
+      for (const offset of pointersIn(run, object.type, 0, [], true)) {
+        const type = pointerAt(run, object.type, offset);
+        found.push({
+          id,
+          offset,
+          type,
+          address: startOf(object) + BigInt(offset),
+          name: (object.name || object.label) + pathAt(run, object.type, offset, width, ""),
+          stored: now.stored.get(id).subarray(offset, offset + width).some(Boolean),
+          value: numberAt(run, bytes, offset, width),
+        });
+      }
+    }
+    return found;
+  }
+
+  // Each pointer's sentence says what the page takes it to point at: the
+  // function, by its name; the part its type says, which its arrow goes to;
+  // or the place past an array's end, and what happens to lie there.
+  function checkSentences(where, run, index, now, sentences) {
+    const said = LANGUAGES[state.language];
+    const boxOf = (id) => document.querySelector(`#regions .box[data-id="${id}"]`);
+    for (const pointer of typedPointers(run, now)) {
+      const item = sentences.get(pointer.address.toString(16));
+      if (!item || !pointer.stored || pointer.value === 0n) {
+        continue;
+      }
+      const text = item.textContent;
+      const wants = (words) => check(where, text.includes(words), `${pointer.name}'s sentence ${show(text)} does not say ${show(words)}`);
+      if (run.types[pointer.type].function) {
+        const named = (run.functions || {})[pointer.value.toString(16)];
+        if (named) {
+          wants(said.function(pointer.name, named.name));
+        }
+        continue;
+      }
+      const aim = aimOf(run, now, index, pointer);
+      const there = aim && (aim.kind === "part" ? aim : aim.there);
+      const box = there && boxOf(there.id);
+      const label = box && labelShown(targetOf(box, there.start, there.size));
+      if (aim && aim.kind === "past") {
+        wants(said.pastEnd(pointer.name, run.objects[aim.id].name));
+        if (label) {
+          wants(said.happens(label));
+        }
+      } else if (label) {
+        wants(said.arrow(pointer.name, label));
+      }
+    }
+  }
+
+  function checkArrows(where, run, index, now) {
     const arrows = [...document.querySelectorAll("#arrows .arrow")];
     const width = run.machine.pointer_bytes;
     const from = new Set();
+    const pointers = typedPointers(run, now).filter((pointer) => !run.types[pointer.type].function);
+    const aims = new Map(pointers.map((pointer) =>
+      [pointer.address.toString(16), pointer.stored ? aimOf(run, now, index, pointer) : null]));
     for (const arrow of arrows) {
       const pointer = BigInt("0x" + arrow.dataset.from);
       const value = BigInt("0x" + arrow.dataset.to);
@@ -540,30 +773,38 @@
       }
       const tip = firstPoint(arrow.querySelector(".head"));
       const landed = document.elementFromPoint(tip.x, tip.y + 2);
-      const wanted = targetOf(box, value);
-      check(where, landed && wanted.contains(landed),
-        `the arrow from ${arrow.dataset.from} ends on ${landed ? landed.className || landed.tagName : "nothing"}, ` +
-          `not on ${wanted.dataset.path || wanted.className} at ${arrow.dataset.to}`);
+      const aim = aims.get(arrow.dataset.from);
+      if (aim) {
+        // On the part the pointer's type says, and on none inside it.
+        const wanted = aim.kind === "part" ? targetOf(box, aim.start, aim.size) : null;
+        const on = landed && landed.closest(".part, .fold-marker, .box");
+        check(where, wanted && on === wanted,
+          `the arrow from ${arrow.dataset.from} ends on ${on ? on.dataset.path || on.dataset.label || on.className : "nothing"}, ` +
+            `not on ${wanted ? labelShown(wanted) || wanted.className : "nothing: its pointer is past an array's end"}`);
+      } else {
+        // A block's pointer, of the type the page gives the block: on a
+        // part of the box that holds the address.
+        const on = landed && box.contains(landed) ? landed.closest(".part[data-address], .fold-marker, .box") : null;
+        const from = on ? BigInt("0x" + on.dataset.address) : 0n;
+        check(where, on && value >= from && value < from + BigInt(on.dataset.size),
+          `the arrow from ${arrow.dataset.from} ends on ${landed ? landed.className || landed.tagName : "nothing"}, ` +
+            `not on a part of its box that holds ${arrow.dataset.to}`);
+      }
     }
     window.scrollTo(0, 0);
     // Every pointer of a variable that holds the address of something drawn
-    // has its arrow; one that holds no value yet has none.
-    for (const id of now.live) {
-      const object = run.objects[id];
-      const bytes = now.bytes.get(id);
-      if (!bytes || object.kind === "block" || object.type === undefined) {
-        continue;
-      }
-      for (const offset of pointersIn(run, object.type, 0, [])) {
-        const address = startOf(object) + BigInt(offset);
-        const shown = from.has(address.toString(16));
-        const stored = now.stored.get(id).subarray(offset, offset + width).some(Boolean);
-        const value = numberAt(run, bytes, offset, width);
-        if (!stored) {
-          check(where, !shown, `${object.name}+${offset} holds no address yet, but has an arrow`);
-        } else if (value !== 0n && holder(run, now, value)) {
-          check(where, shown, `${object.name}+${offset} holds ${value.toString(16)}, with no arrow to it`);
-        }
+    // has its arrow, but for one past an array's end; one that holds no
+    // value yet has none.
+    for (const pointer of pointers) {
+      const shown = from.has(pointer.address.toString(16));
+      const aim = aims.get(pointer.address.toString(16));
+      if (!pointer.stored) {
+        check(where, !shown, `${pointer.name} holds no address yet, but has an arrow`);
+      } else if (aim && aim.kind === "past") {
+        check(where, !shown, `${pointer.name} holds the address just past the end of ${run.objects[aim.id].name}, ` +
+          "but has an arrow");
+      } else if (aim) {
+        check(where, shown, `${pointer.name} holds ${pointer.value.toString(16)}, with no arrow to it`);
       }
     }
   }
@@ -732,7 +973,8 @@
       check(where, frame.function === run.frames[frame.id], `frame ${frame.id} is named ${frame.function}`);
     }
     checkBoxes(where, run, index, now);
-    checkArrows(where, run, now);
+    checkArrows(where, run, index, now);
+    checkSentences(where, run, index, now, shown.sentences);
     checkUnconstructed(where, run, now);
     checkRecordedBlocks(where, run, now);
     checkCaptures(where, run, now);
@@ -862,7 +1104,8 @@
     for (const [label, word] of now) {
       check(
         where,
-        word.trim() !== "" && !/undefined|null|NaN|\[object/.test(word),
+        // The English for a null pointer aside ("p is null:", "a null pointer").
+        word.trim() !== "" && !/undefined|\bnull\b(?!:| pointer)|NaN|\[object/.test(word),
         `the label ${label} reads ${show(word)}`,
       );
     }
