@@ -17,8 +17,8 @@ import gdb
 # How many levels of nested types are described; deeper ones are drawn as
 # bytes. A struct of arrays of structs of arrays is deep enough for a course.
 TYPE_DEPTH = 8
-# The most bytes drawn of one object: a bigger array or block is drawn up to
-# here, and the page says so.
+# The most bytes kept of one object: of a bigger array or block the trace
+# holds its first MOST_BYTES (its entry says "drawn"), and the page says so.
 MOST_BYTES = 16384
 
 CHAR_NAMES = {"char", "signed char", "unsigned char", "char8_t"}
@@ -438,6 +438,8 @@ class Memory:
         self.pending["enter"].append(object_id)
         if size is not None:
             self.sizes[object_id] = size
+        if data is not None and size is not None and size > len(data):
+            entry["drawn"] = len(data)
         if data is not None:
             self.last[object_id] = data
             entry["bytes"] = data.hex()
@@ -583,8 +585,11 @@ class Memory:
         elif described["kind"] == "array":
             inner = self.pointer_leaves(described["element"])
             size = self.types.described[described["element"]]["size"]
-            if inner:
-                found = [i * size + o for i in range(min(described["count"], 1024)) for o in inner]
+            # Only the bytes kept are read.
+            if inner and size:
+                count = min(described["count"], -(-MOST_BYTES // size))
+                found = [i * size + o for i in range(count) for o in inner
+                         if i * size + o + self.pointer_bytes <= MOST_BYTES]
         elif described["kind"] in ("struct", "union"):
             found = [field["offset"] + o for field in described["fields"]
                      for o in self.pointer_leaves(field["type"])]
@@ -596,6 +601,8 @@ class Memory:
             return
         width = self.pointer_bytes
         for offset in self.pointer_leaves(self.objects[object_id]["type"]):
+            if offset + width > len(data):
+                continue
             value = int.from_bytes(data[offset:offset + width], self.byte_order)
             if any(start <= value < end for start, end in self.rodata) and \
                     not any(start <= value < end for start, end in self.literals):
@@ -705,8 +712,6 @@ class Memory:
             entry.update(kind="optimized-out", type=self.types.index(symbol.type))
             return self.add(entry)
         entry.update(type=self.types.index(type_), address=hex_address(address))
-        if type_.sizeof > MOST_BYTES:
-            entry["drawn"] = MOST_BYTES
         # A parameter holds its argument from the start.
         given = symbol.is_argument or declared_with_value(symbol, self.source_lines,
                                                           self.linetable)

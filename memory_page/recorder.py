@@ -1237,6 +1237,9 @@ class Recording:
             "compiler": self.compiler,
             "runner": self.runner,
         }
+        limits = {key: settings[key] for key in ("steps", "line_seconds", "total_seconds", "depth")}
+        # The most bytes of one object that the trace keeps, as the page says.
+        limits["bytes"] = memory.MOST_BYTES
         return {
             "format": 2,
             "program": settings["name"],
@@ -1247,8 +1250,7 @@ class Recording:
             "arguments": settings["arguments"],
             "input_given": settings["input"] is not None or settings["input_fd"] is not None,
             "sandbox": settings["sandbox"],
-            "limits": {key: settings[key]
-                       for key in ("steps", "line_seconds", "total_seconds", "depth")},
+            "limits": limits,
             # Every store of the program's own code is known: one of the
             # bytes already there included.
             "watches": self.stores_known(),

@@ -42,7 +42,8 @@ def fault(text):
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
 # from the start (calloc's); returned_pointer: a pointer that holds the
 # address of a variable of a frame that has returned; declared: variables
-# whose declaration has run by the end of main.
+# whose declaration has run by the end of main; kept_in_part: the objects
+# longer than the trace keeps of one.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -75,7 +76,7 @@ EXPECTED = {
     "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
     "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
     "vla": {"ended": {"how": "exit", "status": 0}},
-    "long_array": {"ended": {"how": "exit", "status": 0}},
+    "long_array": {"ended": {"how": "exit", "status": 0}, "kept_in_part": ["table", "text"]},
     "deep": {"ended": {"how": "exit", "status": 0}, "frames": 5, "deeper": True},
     "blocks": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0, "zeroed": 1},
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
@@ -352,6 +353,7 @@ def check_expected(trace, name, arguments, states, source):
         if most != expected["frames"]:
             fault(f"at most {most} frames at once, not {expected['frames']}")
     check_blocks(trace, states, expected, code)
+    check_kept(trace, expected)
     for reference, target in expected.get("references", {}).items():
         found = [entry for entry in trace["objects"] if entry.get("name") == reference]
         targets = {entry["address"] for entry in trace["objects"] if entry.get("name") == target}
@@ -382,6 +384,36 @@ def check_expected(trace, name, arguments, states, source):
     for pointer, target in expected.get("points", {}).items():
         for state in states:
             check_points(trace, state, pointer, target)
+
+
+def check_kept(trace, expected):
+    """Every object's bytes are in the trace up to the bound it says, no
+    further: an object longer than that has exactly the bound's, and says
+    so (drawn)."""
+    bound = trace["limits"].get("bytes")
+    if not isinstance(bound, int) or bound <= 0:
+        fault(f"the trace says no bound of the bytes it keeps of an object ({bound!r})")
+        return
+    types = types_of(trace)
+    in_part = set()
+    for entry in trace["objects"]:
+        if "bytes" not in entry:
+            continue
+        size = entry["size"] if entry["kind"] == "block" else types[entry["type"]]["size"]
+        name = entry.get("name") or f"the block at {entry['address']}"
+        kept = len(entry["bytes"]) // 2
+        if kept != min(size, bound) or entry.get("drawn", size) != kept:
+            fault(f"{name} has {kept} of its {size} bytes in the trace (drawn: "
+                  f"{entry.get('drawn')}), its bound being {bound}")
+        if kept < size:
+            in_part.add(name)
+    for step in trace["steps"]:
+        for object_id, size, text in step.get("resized", []):
+            if len(text) // 2 != min(size, bound):
+                fault(f"a block resized to {size} bytes has {len(text) // 2} in the trace")
+    wanted = set(expected.get("kept_in_part", []))
+    if in_part != wanted:
+        fault(f"the objects kept in part are {sorted(in_part)}, not {sorted(wanted)}")
 
 
 def check_stored_at(trace, states, variable, lines, statement):
