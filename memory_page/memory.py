@@ -411,6 +411,8 @@ class Memory:
         self.last = {}
         self.live = []
         self.blocks = {}
+        # The freed blocks the page still draws, by object: where each lies.
+        self.freed = {}
         self.literals = []
         self.rodata = read_only_ranges()
         self.leaves = {}
@@ -426,7 +428,7 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "refers": [], "texts": [], "moved": []}
+                "freed": [], "gone": [], "refers": [], "texts": [], "moved": []}
 
     # The objects and what the trace says of each.
 
@@ -505,6 +507,8 @@ class Memory:
         asked for it."""
         entry = {"kind": "block", "address": hex_address(address), "size": size, "by": by,
                  "owner": owner}
+        # A freed block whose bytes the allocator gives out again is gone.
+        self.forget_freed(lambda _, start, end: start < address + size and address < end)
         if owner != "program":
             self.blocks[address] = self.add(entry, size=size)
             return
@@ -519,8 +523,51 @@ class Memory:
         if object_id is None:
             return None
         self.pending["freed"].append(object_id)
+        self.freed[object_id] = (address, address + self.sizes[object_id])
         self.forget(object_id)
         return object_id
+
+    def forget_freed(self, gone):
+        """The freed blocks that are gone by GONE(object, start, end), from
+        the page and from here."""
+        for object_id, (start, end) in list(self.freed.items()):
+            if gone(object_id, start, end):
+                del self.freed[object_id]
+                self.pending["gone"].append(object_id)
+
+    def held_addresses(self):
+        """Every value among the live objects' bytes that may be an address,
+        in order: each pointer of a variable's type, and every aligned word
+        of a block, whose type the page alone tells."""
+        width = self.pointer_bytes
+        values = set()
+        for object_id in self.live:
+            data = self.last[object_id]
+            entry = self.objects[object_id]
+            if "type" in entry:
+                offsets = self.pointer_leaves(entry["type"])
+            else:
+                offsets = range(0, len(data) - width + 1, width)
+            for offset in offsets:
+                if offset + width <= len(data):
+                    values.add(int.from_bytes(data[offset:offset + width], self.byte_order))
+        return sorted(values)
+
+    def forget_unheld(self):
+        """A freed block is drawn on the step that freed it, and after only
+        while a pointer holds an address in it: once none does, it is gone,
+        and a run that frees block after block keeps few of them."""
+        if not set(self.freed) - set(self.pending["freed"]):
+            return
+        held = self.held_addresses()
+
+        def unheld(start, end):
+            at = bisect.bisect_left(held, start)
+            return at == len(held) or held[at] >= end
+
+        freed_now = set(self.pending["freed"])
+        self.forget_freed(lambda object_id, start, end:
+                          object_id not in freed_now and unheld(start, end))
 
     def move_block(self, old, address, size, by, owner):
         """realloc made a new block and copied the old one's bytes into it:
@@ -861,6 +908,7 @@ class Memory:
                             start < offset + size and offset < start + len(hex_) // 2
                             for _, start, hex_ in found):
                         self.watches.drop(number)
+        self.forget_unheld()
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
         changed["stored"] = joined(changed["stored"])

@@ -589,6 +589,11 @@ function apply(state, index) {
     state.freed.set(id, index);
     state.live.delete(id);
   }
+  // A freed block that no pointer holds, or whose bytes are given out
+  // again, is gone.
+  for (const id of change.gone || []) {
+    state.freed.delete(id);
+  }
   for (const [id, to] of change.refers || []) {
     state.refers.set(id, to);
   }

@@ -217,6 +217,9 @@
       now.freed.set(id, index);
       now.live.delete(id);
     }
+    for (const id of change.gone || []) {
+      now.freed.delete(id);
+    }
     for (const [kind, text] of change.output || []) {
       now.output += text;
       if (kind === "in") {
