@@ -63,6 +63,10 @@ REGISTERS = [
 # apart by the frames above.
 ALLOCATORS = ("malloc", "calloc", "realloc", "free")
 NEW_NAMES = re.compile(r"operator new(\[\])?|_Zn[wa]")
+# operator new[] by its names for a 64-bit and a 32-bit size_t: a C++
+# library's may call operator new, or jump to it, and leave no frame of its
+# own above malloc, so its entry marks the block it is about to make.
+NEW_ARRAY = ("_Znam", "_Znaj")
 # What else may stand between an allocation and the program's own frame, for
 # a block the program owns: the C++ library making its objects' storage
 # (std::string's, std::vector's), and the C functions that return a block
@@ -475,10 +479,28 @@ class Allocation(gdb.Breakpoint):
         for name in chain:
             if NEW_NAMES.match(name):
                 by = "new[]" if "[]" in name or name.startswith("_Zna") else "new"
+        stack = int(gdb.parse_and_eval("$sp"))
+        # The block operator new[] asked for, within its call.
+        marked, recording.new_array = recording.new_array, None
+        if self.function == "malloc" and marked is not None and stack <= marked:
+            by = "new[]"
         if back not in recording.returns:
             recording.returns[back] = Returned(recording, back)
-        stack = int(gdb.parse_and_eval("$sp"))
         recording.allocating.append((stack, self.function, first, second, owner, by))
+        return False
+
+
+class NewArray(gdb.Breakpoint):
+    """A breakpoint on the first instruction of operator new[], which never
+    stops the program: the block that the next allocation makes within the
+    call, deeper on the stack, is new[]'s."""
+
+    def __init__(self, recording, name):
+        super().__init__(f"*{entry_point(name):#x}", internal=True)
+        self.recording = recording
+
+    def stop(self):
+        self.recording.new_array = int(gdb.parse_and_eval("$sp"))
         return False
 
 
@@ -543,6 +565,8 @@ class Recording:
         # The allocations under way, innermost last, and where each returns to.
         self.allocating = []
         self.returns = {}
+        # Where operator new[] was entered, until its allocation comes.
+        self.new_array = None
         self.went_deeper = False
         self.ended = None
         self.limit = None
@@ -1041,6 +1065,11 @@ class Recording:
         for function in ALLOCATORS:
             try:
                 Allocation(self, function)
+            except (gdb.error, RuntimeError):
+                pass
+        for name in NEW_ARRAY:
+            try:
+                NewArray(self, name)
             except (gdb.error, RuntimeError):
                 pass
         if settings["system"] == "Linux":

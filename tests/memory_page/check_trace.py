@@ -37,7 +37,8 @@ def fault(text):
 # first stores into it (a store of the bytes that were there included);
 # frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
-# most_kept: the most freed blocks drawn at once;
+# made_by: what made each of them, in turn; most_kept: the most freed blocks
+# drawn at once;
 # output: what it writes, as a regular expression; no_memory: some variable
 # of an optimised build has no place in memory, and is said so; deeper: the
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
@@ -66,7 +67,8 @@ EXPECTED = {
     "swap": {"ended": {"how": "exit", "status": 0}, "frames": 2},
     "factorial": {"ended": {"how": "exit", "status": 0}, "frames": 5},
     "heap": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 1,
-             "freed_at": ["delete h;", "std::free(a);"], "dangling": "old"},
+             "made_by": ["new", "malloc", "new[]"], "freed_at": ["delete h;", "std::free(a);"],
+             "dangling": "old"},
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
     "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
     "freed": {"ended": {"how": "exit", "status": 0}, "blocks": 20, "unfreed": 0, "most_kept": 1,
@@ -461,6 +463,9 @@ def check_blocks(trace, states, expected, code):
               if entry["kind"] == "block" and entry["owner"] == "program"]
     if "blocks" in expected and len(blocks) != expected["blocks"]:
         fault(f"{len(blocks)} blocks of the program's own, not {expected['blocks']}")
+    made_by = [trace["objects"][object_id]["by"] for object_id in blocks]
+    if "made_by" in expected and made_by != expected["made_by"]:
+        fault(f"the blocks are made by {made_by}, not {expected['made_by']}")
     final = states[-1]
     unfreed = [object_id for object_id in blocks if object_id not in final.freed]
     if "unfreed" in expected and len(unfreed) != expected["unfreed"]:

@@ -385,6 +385,12 @@
         continue;
       }
       check(where, box.dataset.address === object.address, `${name}'s box is at ${box.dataset.address}`);
+      if (object.kind === "block") {
+        // new and new[] told apart, as any other maker.
+        const title = box.querySelector(".name").textContent;
+        const maker = new RegExp(`(^|\\s)${object.by.replace(/[[\]]/g, "\\$&")}(?![\\w[])`);
+        check(where, maker.test(title), `${name}'s title ${show(title)} does not name ${object.by}`);
+      }
       check(where, !box.classList.contains("freed"), `${name} is drawn as freed`);
       if (object.frame !== undefined && object.kind !== "block") {
         const frame = box.closest(".frame");
