@@ -49,7 +49,9 @@ def fault(text):
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
-    "input": {"ended": {"how": "exit", "status": 0}},
+    "input": {"ended": {"how": "exit", "status": 0},
+              "output": r"Numbers: 3\n@total \S+ = 3\nNumbers: 10\n@total \S+ = 13\n"
+                        r"Numbers: 20\n@total \S+ = 33\nNumbers: \nTotal: 33\n"},
     "input_none": {"ended": {"how": "exit", "status": 0}, "output": r"Numbers: \nTotal: 0\n"},
     "pointers": {"ended": {"how": "exit", "status": 0}, "stored_at": {"wild": "wild = &value;"}},
     "segv": {"ended": {"how": "signal", "signal": "SIGSEGV", "line": 8},
