@@ -911,5 +911,8 @@ class Memory:
         self.forget_unheld()
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
-        changed["stored"] = joined(changed["stored"])
+        # Stores past the bytes kept of an object are none of the page's.
+        changed["stored"] = [[object_id, offset, min(size, MOST_BYTES - offset)]
+                             for object_id, offset, size in joined(changed["stored"])
+                             if offset < MOST_BYTES]
         return {key: value for key, value in changed.items() if value}

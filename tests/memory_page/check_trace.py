@@ -426,10 +426,21 @@ def check_kept(trace, expected):
                   f"{entry.get('drawn')}), its bound being {bound}")
         if kept < size:
             in_part.add(name)
-    for step in trace["steps"]:
+    sizes = {}
+    for number, step in enumerate(trace["steps"], start=1):
         for object_id, size, text in step.get("resized", []):
+            sizes[object_id] = size
             if len(text) // 2 != min(size, bound):
                 fault(f"a block resized to {size} bytes has {len(text) // 2} in the trace")
+        pieces = [(object_id, offset, len(text) // 2)
+                  for object_id, offset, text in step.get("bytes", [])]
+        for object_id, offset, size in pieces + [tuple(piece) for piece in step.get("stored", [])]:
+            entry = trace["objects"][object_id]
+            whole = sizes.get(object_id, entry["size"] if entry["kind"] == "block"
+                              else types[entry["type"]]["size"])
+            if offset + size > min(whole, bound):
+                fault(f"step {number}: bytes {offset} to {offset + size} of object {object_id}, "
+                      f"past the {min(whole, bound)} kept of it")
     wanted = set(expected.get("kept_in_part", []))
     if in_part != wanted:
         fault(f"the objects kept in part are {sorted(in_part)}, not {sorted(wanted)}")
