@@ -18,8 +18,8 @@ import gdb
 # How many levels of nested types are described; deeper ones are drawn as
 # bytes. A struct of arrays of structs of arrays is deep enough for a course.
 TYPE_DEPTH = 8
-# The most bytes drawn of one object: a bigger array or block is drawn up to
-# here, and the page says so.
+# The most bytes kept of one object: of a bigger array or block the trace
+# holds its first MOST_BYTES (its entry says "drawn"), and the page says so.
 MOST_BYTES = 16384
 # Live objects closer than SPAN_GAP bytes are read as one span, of at most
 # MOST_SPAN bytes: a list of a thousand nodes is one read a step, not a
@@ -582,6 +582,8 @@ class Memory:
         self.last = {}
         self.live = []
         self.blocks = {}
+        # The freed blocks the page still draws, by object: where each lies.
+        self.freed = {}
         self.literals = []
         # The function at each address a function pointer held: its name,
         # and where it is not the program's own, the file it is in; None
@@ -618,7 +620,7 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "refers": [], "texts": [], "moved": [], "faults": []}
+                "freed": [], "gone": [], "refers": [], "texts": [], "moved": [], "faults": []}
 
     # The objects and what the trace says of each.
 
@@ -632,6 +634,8 @@ class Memory:
         self.pending["enter"].append(object_id)
         if size is not None:
             self.sizes[object_id] = size
+        if data is not None and size is not None and size > len(data):
+            entry["drawn"] = len(data)
         if data is not None:
             self.last[object_id] = data
             entry["bytes"] = data.hex()
@@ -764,6 +768,8 @@ class Memory:
             entry["type"] = self.types.index(element)
         if self.faults is not None:
             self.faults.made(address, size)
+        # A freed block whose bytes the allocator gives out again is gone.
+        self.forget_freed(lambda _, start, end: start < address + size and address < end)
         if owner != "program":
             self.blocks[address] = self.add(entry, size=size)
             return
@@ -793,8 +799,51 @@ class Memory:
         self.pending["freed"].append(object_id)
         if self.faults is not None:
             self.faults.freed(object_id, how)
+        self.freed[object_id] = (address, address + self.sizes[object_id])
         self.forget(object_id)
         return object_id
+
+    def forget_freed(self, gone):
+        """The freed blocks that are gone by GONE(object, start, end), from
+        the page and from here."""
+        for object_id, (start, end) in list(self.freed.items()):
+            if gone(object_id, start, end):
+                del self.freed[object_id]
+                self.pending["gone"].append(object_id)
+
+    def held_addresses(self):
+        """Every value among the live objects' bytes that may be an address,
+        in order: each pointer of a variable's type, and every aligned word
+        of a block, whose type the page alone tells."""
+        width = self.pointer_bytes
+        values = set()
+        for object_id in self.live:
+            data = self.last[object_id]
+            entry = self.objects[object_id]
+            if "type" in entry:
+                offsets = self.pointer_leaves(entry["type"])
+            else:
+                offsets = range(0, len(data) - width + 1, width)
+            for offset in offsets:
+                if offset + width <= len(data):
+                    values.add(int.from_bytes(data[offset:offset + width], self.byte_order))
+        return sorted(values)
+
+    def forget_unheld(self):
+        """A freed block is drawn on the step that freed it, and after only
+        while a pointer holds an address in it: once none does, it is gone,
+        and a run that frees block after block keeps few of them."""
+        if not set(self.freed) - set(self.pending["freed"]):
+            return
+        held = self.held_addresses()
+
+        def unheld(start, end):
+            at = bisect.bisect_left(held, start)
+            return at == len(held) or held[at] >= end
+
+        freed_now = set(self.pending["freed"])
+        self.forget_freed(lambda object_id, start, end:
+                          object_id not in freed_now and unheld(start, end))
 
     def move_block(self, old, address, size, by, owner):
         """realloc made a new block and copied the old one's bytes into it:
@@ -867,28 +916,32 @@ class Memory:
         self.objects.append(entry)
         self.pending["enter"].append(object_id)
 
-    def pointer_leaves(self, type_index, code=False):
-        """The offsets of the pointers in a type's bytes: with CODE those to
-        functions; else those that may point at a string literal, to char or
-        to void. A virtual table lies among the read-only data too (Windows'
-        .rdata), and is no text."""
-        if (type_index, code) in self.leaves:
-            return self.leaves[(type_index, code)]
+    def pointer_leaves(self, type_index, code=False, text=False):
+        """The offsets of the pointers in a type's bytes: those to data, or
+        with CODE those to functions; with TEXT only those that may point at
+        a string literal, to char or to void (a virtual table lies among the
+        read-only data too, Windows' .rdata, and is no text)."""
+        key = (type_index, code, text)
+        if key in self.leaves:
+            return self.leaves[key]
         described = self.types.described[type_index]
         found = []
         if described["kind"] == "pointer" and bool(described.get("function")) == code and (
-                code or "target" not in described or
+                not text or "target" not in described or
                 self.types.described[described["target"]]["kind"] == "char"):
             found = [0]
         elif described["kind"] == "array":
-            inner = self.pointer_leaves(described["element"], code)
+            inner = self.pointer_leaves(described["element"], code, text)
             size = self.types.described[described["element"]]["size"]
-            if inner:
-                found = [i * size + o for i in range(min(described["count"], 1024)) for o in inner]
+            # Only the bytes kept are read.
+            if inner and size:
+                count = min(described["count"], -(-MOST_BYTES // size))
+                found = [i * size + o for i in range(count) for o in inner
+                         if i * size + o + self.pointer_bytes <= MOST_BYTES]
         elif described["kind"] in ("struct", "union"):
             found = [field["offset"] + o for field in described["fields"]
-                     for o in self.pointer_leaves(field["type"], code)]
-        self.leaves[(type_index, code)] = found
+                     for o in self.pointer_leaves(field["type"], code, text)]
+        self.leaves[key] = found
         return found
 
     def counted_leaves(self, type_index):
@@ -971,7 +1024,9 @@ class Memory:
             return
         width = self.pointer_bytes
         type_index = self.objects[object_id]["type"]
-        for offset in self.pointer_leaves(type_index) if self.rodata else []:
+        for offset in self.pointer_leaves(type_index, text=True) if self.rodata else []:
+            if offset + width > len(data):
+                continue
             value = int.from_bytes(data[offset:offset + width], self.byte_order)
             if any(start <= value < end for start, end in self.rodata) and \
                     not any(start <= value < end for start, end in self.literals):
@@ -1089,8 +1144,6 @@ class Memory:
             entry.update(kind="optimized-out", type=self.types.index(symbol.type))
             return self.add(entry)
         entry.update(type=self.types.index(type_), address=hex_address(address))
-        if type_.sizeof > MOST_BYTES:
-            entry["drawn"] = MOST_BYTES
         # A parameter holds its argument from the start.
         given = symbol.is_argument or declared_with_value(symbol, self.source_lines,
                                                           self.linetable)
@@ -1397,7 +1450,11 @@ class Memory:
                     # A changed byte was stored: its watch has done its work.
                     for _, offset, hex_ in found:
                         self.watches.drop_piece(object_id, offset, len(hex_) // 2)
+        self.forget_unheld()
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
-        changed["stored"] = joined(changed["stored"])
+        # Stores past the bytes kept of an object are none of the page's.
+        changed["stored"] = [[object_id, offset, min(size, MOST_BYTES - offset)]
+                             for object_id, offset, size in joined(changed["stored"])
+                             if offset < MOST_BYTES]
         return {key: value for key, value in changed.items() if value}

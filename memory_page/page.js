@@ -104,6 +104,9 @@ const TEXT = {
     terminator: "the terminating '\\0'",
     gap: (n) => (n === 1 ? "1 byte that holds no variable" : `${n} bytes that hold no variable`),
     more_elements: (n, first, last) => `${n} more elements, ${first} to ${last}: show them`,
+    kept_bytes: (n, size, what) =>
+      `Only the first ${n} bytes of this ${size}-byte ${{ array: "array", block: "block", variable: "variable" }[what]} ` +
+      "are drawn: memstep keeps no more of one object.",
     fewer_elements: "show fewer elements",
     vector: (size, capacity) => `${size} element${size === 1 ? "" : "s"}, room for ${capacity}`,
     vector_parts: ["start", "end of the elements", "end of the room"],
@@ -345,6 +348,9 @@ const TEXT = {
     gap: (n) =>
       (n === 1 ? "1 byte que não pertence a nenhuma variável local" : `${n} bytes que não pertencem a nenhuma variável local`),
     more_elements: (n, first, last) => `mostrar mais ${n} elementos, de ${first} a ${last}`,
+    kept_bytes: (n, size, what) =>
+      `Só os primeiros ${n} bytes ${{ array: "deste vetor", block: "deste bloco", variable: "desta variável" }[what]} ` +
+      `de ${size} bytes são mostrados: o memstep não guarda mais do que isso de um mesmo objeto.`,
     fewer_elements: "mostrar menos elementos",
     vector: (size, capacity) => `${size} elemento${size === 1 ? "" : "s"}, espaço para ${capacity}`,
     vector_parts: ["início", "fim dos elementos", "fim do espaço reservado"],
@@ -710,6 +716,11 @@ function apply(state, index) {
     state.freed.set(id, index);
     state.live.delete(id);
   }
+  // A freed block that no pointer holds, or whose bytes are given out
+  // again, is gone.
+  for (const id of change.gone || []) {
+    state.freed.delete(id);
+  }
   for (const [id, to] of change.refers || []) {
     state.refers.set(id, to);
   }
@@ -862,12 +873,7 @@ function scalarText(described, bytes, offset) {
 // the path and where its bytes start.
 function partsOf(described) {
   if (described.kind === "array") {
-    const element = type(described.element);
-    return Array.from({ length: described.count }, (_, i) => ({
-      name: `[${i}]`,
-      offset: i * element.size,
-      type: described.element,
-    }));
+    return elements(described, 0, described.count);
   }
   if (described.kind === "struct" || described.kind === "union") {
     const parts = [];
@@ -883,6 +889,33 @@ function partsOf(described) {
     return parts;
   }
   return [];
+}
+
+// The elements FIRST up to END of an array type, as parts.
+function elements(described, first, end) {
+  const size = type(described.element).size;
+  return Array.from({ length: Math.max(end - first, 0) }, (_, i) => ({
+    name: `[${first + i}]`,
+    index: first + i,
+    offset: (first + i) * size,
+    type: described.element,
+  }));
+}
+
+// The parts of a type that start within its first LIMIT bytes: of an
+// object longer than the trace keeps, those it has bytes of, and no list
+// of the elements beyond.
+function partsWithin(described, limit) {
+  if (described.kind === "array") {
+    return elements(described, 0, elementsWithin(described, limit));
+  }
+  return partsOf(described).filter((part) => part.offset < limit);
+}
+
+// How many of an array's elements start within its first LIMIT bytes.
+function elementsWithin(described, limit) {
+  const size = type(described.element).size;
+  return size > 0 ? Math.min(described.count, Math.ceil(Math.max(limit, 0) / size)) : 0;
 }
 
 // The part of a type, one level down, that holds OFFSET: an element, a
@@ -956,17 +989,16 @@ function typedPart(info, offset, points) {
   return { ...partAt(info.layout, offset), typed: false };
 }
 
-// Every pointer among a type's bytes, with its path, up to LIMIT of them.
-function pointersIn(typeIndex, path, base, found, limit) {
+// Every pointer among a type's bytes up to END, with its path.
+function pointersIn(typeIndex, path, base, found, end) {
   const described = type(typeIndex);
-  if (found.length >= limit) {
-    return found;
-  }
   if (described.kind === "pointer") {
-    found.push({ path, offset: base, type: typeIndex });
+    if (base + described.size <= end) {
+      found.push({ path, offset: base, type: typeIndex });
+    }
   } else if (!described.view) {
-    for (const part of partsOf(described)) {
-      pointersIn(part.type, path + part.name, base + part.offset, found, limit);
+    for (const part of partsWithin(described, end - base)) {
+      pointersIn(part.type, path + part.name, base + part.offset, found, end);
     }
   }
   return found;
@@ -1108,7 +1140,7 @@ function typeBlocks(state, drawn) {
       if (!bytes) {
         continue;
       }
-      for (const found of viewsIn(state, info)) {
+      for (const found of viewsIn(state, info, bytes.length)) {
         const block = untyped.get(unsignedOf(bytes, found.offset, trace.machine.pointer_bytes));
         if (block) {
           const size = type(found.element).size;
@@ -1120,7 +1152,7 @@ function typeBlocks(state, drawn) {
           }
         }
       }
-      for (const pointer of pointersIn(info.layout, "", 0, [], 4096)) {
+      for (const pointer of pointersIn(info.layout, "", 0, [], bytes.length)) {
         const target = type(pointer.type).target;
         if (target === undefined || type(target).size === 0) {
           continue;
@@ -1194,15 +1226,18 @@ function pointedLabel(info, pointer) {
   return labelOf(info, pointer.path);
 }
 
-// The std::vector and std::string among an object's parts: where each keeps
-// the address of its block, what the block holds, and how much of it is in
-// use. Only one that exists: an object not constructed yet owns no block,
-// and its leftover bytes say nothing.
-function viewsIn(state, info) {
+// The std::vector and std::string among an object's parts, within its
+// first LIMIT bytes: where each keeps the address of its block, what the
+// block holds, and how much of it is in use. Only one that exists: an object
+// not constructed yet owns no block, and its leftover bytes say nothing.
+function viewsIn(state, info, limit) {
   const found = [];
   const walk = (typeIndex, path, base) => {
     const described = type(typeIndex);
     const seen = described.view;
+    if (seen && base + described.size > limit) {
+      return;
+    }
     if (seen && seen.kind === "vector") {
       const width = trace.machine.pointer_bytes;
       const size = type(seen.element).size;
@@ -1222,7 +1257,7 @@ function viewsIn(state, info) {
         used: (bytes) => Number(unsignedOf(bytes, base + seen.length, seen.length_size)) + 1,
       });
     } else if (!seen) {
-      for (const part of partsOf(described)) {
+      for (const part of partsWithin(described, limit - base)) {
         if (["struct", "union", "array"].includes(type(part.type).kind)) {
           walk(part.type, path + part.name, base + part.offset);
         }
@@ -1299,21 +1334,16 @@ function pointersOf(state, info) {
   const walk = (typeIndex, path, base) => {
     const described = type(typeIndex);
     if (described.kind === "pointer") {
-      found.push({ info, path, offset: base, size: described.size, function: Boolean(described.function),
-        points: described.target });
+      if (base + described.size <= bytes.length) {
+        found.push({ info, path, offset: base, size: described.size, function: Boolean(described.function),
+          points: described.target });
+      }
       return;
     }
     if (described.view) {
       return;
     }
-    if (described.kind === "array" && described.count > 64) {
-      const size = type(described.element).size;
-      for (const i of [...Array(8).keys(), described.count - 1]) {
-        walk(described.element, `${path}[${i}]`, base + i * size);
-      }
-      return;
-    }
-    for (const part of partsOf(described)) {
+    for (const part of partsWithin(described, bytes.length - base)) {
       walk(part.type, path + part.name, base + part.offset);
     }
   };
@@ -1826,6 +1856,9 @@ function box(state, info, change, level) {
   }
   made.append(facts);
   made.append(layoutOf(state, info, change, bytes));
+  if (bytes.length < objectSize(state, info.id)) {
+    made.append(element("p", "note kept", keptNote(info, layout, bytes.length, objectSize(state, info.id))));
+  }
   const note = stateNote(state, info, bytes.length);
   if (note) {
     made.append(element("p", "note", note));
@@ -1882,6 +1915,14 @@ function fieldAt(typeIndex, names, base = 0) {
     found = { type: part.type, offset: found.offset + part.offset };
   }
   return found;
+}
+
+// The words on an object longer than the trace keeps: how much of it is drawn.
+function keptNote(info, layout, kept, size) {
+  const said = words();
+  const what = info.object.kind === "block" ? "block" : layout && layout.kind === "array" ? "array" : "variable";
+  const number = new Intl.NumberFormat(language);
+  return said.kept_bytes(number.format(kept), number.format(size), what);
 }
 
 // The line a step ran: where something it did took place.
@@ -1952,6 +1993,7 @@ function stringText(bytes, offset, view) {
 // leftovers, or what the page cannot tell.
 function leafHoldings(state, info) {
   const found = new Set();
+  const limit = state.bytes.has(info.id) ? state.bytes.get(info.id).length : 0;
   const walk = (typeIndex, base) => {
     const described = type(typeIndex);
     if (found.size > 2) {
@@ -1960,7 +2002,7 @@ function leafHoldings(state, info) {
     if (isScalar(described) || described.view || described.kind === "bytes") {
       found.add(holding(state, info.id, base, described.size));
     } else {
-      for (const part of partsOf(described).slice(0, 4096)) {
+      for (const part of partsWithin(described, limit - base)) {
         walk(part.type, base + part.offset);
       }
     }
@@ -2006,7 +2048,7 @@ function layoutOf(state, info, change, bytes) {
   } else if (described.view) {
     area.append(...viewParts(state, info, described, 0, cells));
   } else {
-    area.append(...parts(state, info, info.layout, "", 0, cells, bytes));
+    area.append(...parts(state, info, info.layout, "", 0, cells, bytes, { changed, stored }));
   }
   return area;
 }
@@ -2014,36 +2056,108 @@ function layoutOf(state, info, change, bytes) {
 const FOLD_FROM = 12;
 const SHOWN_FIRST = 6;
 const SHOWN_LAST = 2;
+// The most elements a fold keeps in sight for what the last step did to
+// them; a marker that hides more of those is marked changed itself.
+const SHOWN_CHANGED = 8;
 
-function parts(state, info, typeIndex, path, base, cells, bytes) {
+// The elements of a folded array that stay in sight: the first ones, the
+// last ones drawn, and those whose bytes the last step changed or stored.
+// A run of one hidden element is shown rather than folded.
+function shownElements(described, base, count, marks) {
+  const size = type(described.element).size;
+  const shown = new Set();
+  for (let i = 0; i < Math.min(SHOWN_FIRST, count); i++) {
+    shown.add(i);
+  }
+  for (let i = Math.max(count - SHOWN_LAST, 0); i < count; i++) {
+    shown.add(i);
+  }
+  let touchedShown = 0;
+  for (const flags of [marks.changed, marks.stored]) {
+    let at = flags.indexOf(1, base);
+    while (at >= 0 && at < base + count * size && touchedShown < SHOWN_CHANGED) {
+      const index = Math.floor((at - base) / size);
+      if (!shown.has(index)) {
+        shown.add(index);
+        touchedShown += 1;
+      }
+      at = flags.indexOf(1, base + (index + 1) * size);
+    }
+  }
+  for (let i = 1; i < count - 1; i++) {
+    if (!shown.has(i) && shown.has(i - 1) && shown.has(i + 1)) {
+      shown.add(i);
+    }
+  }
+  return shown;
+}
+
+// The marker that stands for a run of hidden elements: a click shows them
+// all. It holds their addresses, for the arrows that point into them.
+function foldMarker(info, path, base, hidden, marks) {
+  const said = words();
+  const first = hidden[0];
+  const last = hidden[hidden.length - 1];
+  const size = type(first.type).size;
+  const start = base + first.offset;
+  const end = base + last.offset + size;
+  const marker = element("button", "fold-marker", said.more_elements(hidden.length,
+    labelOf(info, path + first.name), labelOf(info, path + last.name)));
+  marker.type = "button";
+  marker.setAttribute("aria-expanded", "false");
+  marker.dataset.unfold = `${info.id}:${path}`;
+  marker.dataset.address = hex(startOf(info.id) + BigInt(start));
+  marker.dataset.size = String(end - start);
+  const touchedHere = (flags) => flags.subarray(start, end).some(Boolean);
+  if (touchedHere(marks.changed) || touchedHere(marks.stored)) {
+    marker.classList.add("changed");
+    marker.append(element("span", "visually-hidden", ", " + said.changed));
+  }
+  return marker;
+}
+
+// The parts of a type, those the trace kept bytes of, with a long array's
+// folded away but for the elements in sight (shownElements).
+function partsShown(info, typeIndex, path, base, bytes, marks) {
+  const described = type(typeIndex);
+  const limit = bytes.length - base;
+  if (described.kind === "struct" || described.kind === "union") {
+    return withPadding(partsOf(described), described.size).filter((part) => part.offset < limit);
+  }
+  const list = partsWithin(described, limit);
+  if (described.kind !== "array" || list.length < FOLD_FROM || unfolded.has(`${info.id}:${path}`)) {
+    return list;
+  }
+  const shown = shownElements(described, base, list.length, marks);
+  const kept = [];
+  let hidden = [];
+  list.forEach((part, index) => {
+    if (!shown.has(index)) {
+      hidden.push(part);
+      return;
+    }
+    if (hidden.length > 0) {
+      kept.push({ fold: foldMarker(info, path, base, hidden, marks) });
+      hidden = [];
+    }
+    kept.push(part);
+  });
+  return kept;
+}
+
+function parts(state, info, typeIndex, path, base, cells, bytes, marks) {
   const said = words();
   const described = type(typeIndex);
   const made = [];
   if (described.kind === "bytes") {
     return [cells(base, described.size, null)];
   }
-  let list = partsOf(described);
-  if (described.kind === "struct" || described.kind === "union") {
-    list = withPadding(list, described.size);
-  }
   const key = `${info.id}:${path}`;
-  let marker = null;
-  if (described.kind === "array" && described.count >= FOLD_FROM && !unfolded.has(key)) {
-    const hidden = list.slice(SHOWN_FIRST, described.count - SHOWN_LAST);
-    marker = element("button", "fold-marker", said.more_elements(hidden.length,
-      labelOf(info, path + hidden[0].name), labelOf(info, path + hidden[hidden.length - 1].name)));
-    marker.type = "button";
-    marker.setAttribute("aria-expanded", "false");
-    marker.dataset.unfold = key;
-    marker.dataset.address = hex(startOf(info.id) + BigInt(base + hidden[0].offset));
-    marker.dataset.size = String(hidden.length * type(described.element).size);
-    list = [...list.slice(0, SHOWN_FIRST), null, ...list.slice(described.count - SHOWN_LAST)];
-  }
   const used = info.used !== null && info.used !== undefined && path === "" ? info.used : null;
-  list.forEach((part, index) => {
-    if (part === null) {
-      made.push(marker);
-      return;
+  for (const part of partsShown(info, typeIndex, path, base, bytes, marks)) {
+    if (part.fold) {
+      made.push(part.fold);
+      continue;
     }
     if (part.padding) {
       // Bytes of no field: the compiler's padding, which keeps the next
@@ -2053,7 +2167,7 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
       pad.dataset.size = String(part.size);
       pad.append(element("span", "part-name", said.padding), cells(base + part.offset, part.size, null));
       made.push(pad);
-      return;
+      continue;
     }
     const inner = type(part.type);
     const group = element("div", isScalar(inner) ? "part scalar" : "part group");
@@ -2062,25 +2176,29 @@ function parts(state, info, typeIndex, path, base, cells, bytes) {
     group.dataset.address = hex(startOf(info.id) + BigInt(base + part.offset));
     group.dataset.size = String(inner.size);
     group.append(element("span", "part-name", label));
-    if (used !== null && described.kind === "array" && index >= used) {
+    if (used !== null && described.kind === "array" && part.index >= used) {
       group.classList.add("unused");
       group.append(element("span", "part-value", said.not_in_use));
     }
+    // A scalar that the end of the bytes kept cuts has no value to show.
+    const whole = base + part.offset + inner.size <= bytes.length;
     if (isScalar(inner)) {
       const holds = holding(state, info.id, base + part.offset, inner.size);
-      if (!group.classList.contains("unused")) {
+      if (!group.classList.contains("unused") && whole) {
         group.append(element("span", "part-value", valueText(state, info, inner, bytes, base + part.offset, holds)));
       }
       group.append(cells(base + part.offset, inner.size, inner));
-    } else if (inner.view) {
+    } else if (inner.view && whole) {
       group.append(element("span", "part-value", valueText(state, info, inner, bytes, base + part.offset, "value")));
       group.append(...viewParts(state, info, inner, base + part.offset, cells));
+    } else if (inner.view) {
+      group.append(cells(base + part.offset, inner.size, null));
     } else {
-      group.append(...parts(state, info, part.type, path + part.name, base + part.offset, cells, bytes));
+      group.append(...parts(state, info, part.type, path + part.name, base + part.offset, cells, bytes, marks));
     }
     made.push(group);
-  });
-  if (described.kind === "array" && described.count >= FOLD_FROM && unfolded.has(key)) {
+  }
+  if (described.kind === "array" && elementsWithin(described, bytes.length - base) >= FOLD_FROM && unfolded.has(key)) {
     const fewer = element("button", "fold-marker", said.fewer_elements);
     fewer.type = "button";
     fewer.setAttribute("aria-expanded", "true");
@@ -2242,8 +2360,8 @@ function renderSentences(state, seen, change) {
     list.append(item);
   }
   for (const info of seen.drawn.values()) {
-    for (const view of viewsIn(state, info)) {
-      const bytes = state.bytes.get(info.id);
+    const bytes = state.bytes.get(info.id);
+    for (const view of bytes ? viewsIn(state, info, bytes.length) : []) {
       const item = element("li", "", viewSentence(state, info, view, bytes));
       item.dataset.from = hex(startOf(info.id) + BigInt(view.offset));
       item.dataset.name = view.label;
@@ -2299,6 +2417,10 @@ function findViewType(typeIndex, offset) {
   if (described.view) {
     const at = described.view.kind === "vector" ? described.view.start : described.view.pointer;
     return at === offset ? described : null;
+  }
+  if (described.kind === "array") {
+    const size = type(described.element).size;
+    return size > 0 ? findViewType(described.element, offset % size) : null;
   }
   for (const part of partsOf(described)) {
     const size = type(part.type).size;
@@ -2605,7 +2727,7 @@ function drawArrows(seen) {
   }
   for (const info of seen.drawn.values()) {
     const bytes = seen.drawn.get(info.id) && stepBytes(info.id);
-    for (const view of bytes ? viewsIn(stateAt(step), info) : []) {
+    for (const view of bytes ? viewsIn(stateAt(step), info, bytes.length) : []) {
       const value = unsignedOf(bytes, view.offset, trace.machine.pointer_bytes);
       const target = value === 0n ? null
         : resolve(stateAt(step), seen.drawn, { value, function: false, points: view.element });

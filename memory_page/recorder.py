@@ -64,6 +64,8 @@ REGISTERS = [
 # apart by the frames above.
 ALLOCATORS = ("malloc", "calloc", "realloc", "free")
 NEW_NAMES = re.compile(r"operator new(\[\])?|_Zn[wa]")
+# Each system's C library's function that reads a file.
+READ_FUNCTIONS = {"Linux": "read", "Windows": "_read"}
 # What else may stand between an allocation and the program's own frame, for
 # a block the program owns: the C++ library making its objects' storage
 # (std::string's, std::vector's), and the C functions that return a block
@@ -510,6 +512,24 @@ class Exec(gdb.Breakpoint):
         return False
 
 
+class Reading(gdb.Breakpoint):
+    """A breakpoint on the first instruction of the C library's read, which
+    stops the program only where the C library (scanf, fgets, getchar)
+    reads its standard input: the recorder then flushes its output
+    (Recording.flush_output)."""
+
+    def __init__(self, recording, name):
+        super().__init__(f"*{entry_point(name):#x}", internal=True)
+        self.recording = recording
+
+    def stop(self):
+        recording = self.recording
+        if int(gdb.parse_and_eval(recording.arguments[0])) != 0:
+            return False
+        caller = gdb.selected_frame().older()
+        return caller is not None and not recording.memory.is_program(caller)
+
+
 class Returned(gdb.Breakpoint):
     """Where an allocation function returns to: the block it made is taken
     note of, and the program goes on."""
@@ -579,6 +599,8 @@ class Recording:
         # The allocations under way, innermost last, and where each returns to.
         self.allocating = []
         self.returns = {}
+        # Where operator new[] was entered, until its allocation comes.
+        self.reading = None
         self.went_deeper = False
         self.ended = None
         self.limit = None
@@ -798,10 +820,9 @@ class Recording:
     def running(self):
         return bool(gdb.selected_inferior().threads())
 
-    def resume(self, command, since=None):
-        """Runs one gdb command that lets the program run, under the
-        watchdog: a line (begun at SINCE) may take line_seconds, the
-        recording total_seconds."""
+    def watch_line(self, since):
+        """The watchdog looks on while the program runs: a line (begun at
+        SINCE) may take line_seconds, the recording total_seconds."""
         settings = self.settings
         line_deadline = (since or time.monotonic()) + settings["line_seconds"]
         total_deadline = self.started + settings["total_seconds"]
@@ -809,6 +830,11 @@ class Recording:
             self.watchdog.start_step(line_deadline, "line")
         else:
             self.watchdog.start_step(total_deadline, "total")
+
+    def resume(self, command, since=None):
+        """Runs one gdb command that lets the program run, under the
+        watchdog (watch_line)."""
+        self.watch_line(since)
         self.stop_event = None
         try:
             gdb.execute(command, to_string=True)
@@ -827,6 +853,9 @@ class Recording:
             raise Stopped("ended")
         self.after_exec()
         event = self.stop_event
+        if self.reading is not None and self.reading in getattr(event, "breakpoints", ()):
+            self.flush_output(since)
+            return
         # A trap is gdb's own, told as a stop of no cause, where the program
         # ran on by itself.
         trapped = command == "continue" and type(event) is gdb.StopEvent
@@ -841,6 +870,30 @@ class Recording:
                 return
             self.signal = name
             raise Stopped("signal")
+
+    def flush_output(self, since):
+        """The C library is about to read the program's standard input:
+        what the program wrote to its standard output is flushed first, as
+        the C library itself does where that input is a terminal, so that
+        the page shows a prompt before the input that answers it."""
+        self.watch_line(since)
+        try:
+            gdb.execute(f"call (int) fflush({self.standard_output()})", to_string=True)
+        except gdb.error:
+            pass
+        fired = self.watchdog.end_step()
+        if fired:
+            raise Stopped(fired)
+        if not self.running():
+            raise Stopped("ended")
+
+    def standard_output(self):
+        """The program's stdout, as fflush takes it: the C library's
+        variable, or msvcrt's second FILE (of 32 bytes in a 32-bit program,
+        48 in a 64-bit one), which its headers reach through __iob_func."""
+        if self.settings["system"] == "Windows":
+            return f"(char *) __iob_func() + {32 if self.pointer_bytes == 4 else 48}"
+        return "*(void **) &stdout"
 
     def trap_signal(self):
         """MIPS divides by zero with a trap of code 7, which Linux gives the
@@ -1106,6 +1159,13 @@ class Recording:
                 Exec(self)
             except (gdb.error, RuntimeError):
                 pass
+        if self.input is not None:
+            # A function gdb calls is taken back where a signal stops it.
+            gdb.execute("set unwindonsignal on")
+            try:
+                self.reading = Reading(self, READ_FUNCTIONS[settings["system"]])
+            except (gdb.error, RuntimeError):
+                pass
         if settings["system"] == "Linux":
             # A signal that the program sends itself, or that a process it
             # started sends it, is the program's: passed on as it comes, it
@@ -1302,6 +1362,9 @@ class Recording:
             "compiler": self.compiler,
             "runner": self.runner,
         }
+        limits = {key: settings[key] for key in ("steps", "line_seconds", "total_seconds", "depth")}
+        # The most bytes of one object that the trace keeps, as the page says.
+        limits["bytes"] = memory.MOST_BYTES
         return {
             "format": 2,
             "program": settings["name"],
@@ -1312,8 +1375,7 @@ class Recording:
             "arguments": settings["arguments"],
             "input_given": settings["input"] is not None or settings["input_fd"] is not None,
             "sandbox": settings["sandbox"],
-            "limits": {key: settings[key]
-                       for key in ("steps", "line_seconds", "total_seconds", "depth")},
+            "limits": limits,
             # Every store of the program's own code is known: one of the
             # bytes already there included.
             "watches": self.stores_known(),

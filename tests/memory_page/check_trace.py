@@ -51,6 +51,8 @@ def fault(text):
 # first stores into it (a store of the bytes that were there included);
 # frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
+# made_by: what made each of them, in turn; most_kept: the most freed blocks
+# drawn at once;
 # output: what it writes, as a regular expression; no_memory: some variable
 # of an optimised build has no place in memory, and is said so; deeper: the
 # calls go deeper than the frames drawn; zeroed: blocks that hold a value
@@ -72,11 +74,14 @@ def fault(text):
 # arguments: main's argv
 # drawn, with these arguments after the program's name; past_neighbour:
 # some pointer printed as past an array's end has another object at that
-# address, so that the fixture holds the page to it on that row.
+# address, so that the fixture holds the page to it on that row;
+# kept_in_part: the objects longer than the trace keeps of one.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
-    "input": {"ended": {"how": "exit", "status": 0}},
+    "input": {"ended": {"how": "exit", "status": 0},
+              "output": r"Numbers: 3\n@total \S+ = 3\nNumbers: 10\n@total \S+ = 13\n"
+                        r"Numbers: 20\n@total \S+ = 33\nNumbers: \nTotal: 33\n"},
     "input_none": {"ended": {"how": "exit", "status": 0}, "output": r"Numbers: \nTotal: 0\n"},
     "pointers": {"ended": {"how": "exit", "status": 0}, "stored_at": {"wild": "wild = &value;"}},
     "segv": {"ended": {"how": "signal", "signal": "SIGSEGV", "line": 8},
@@ -95,9 +100,12 @@ EXPECTED = {
     "swap": {"ended": {"how": "exit", "status": 0}, "frames": 2},
     "factorial": {"ended": {"how": "exit", "status": 0}, "frames": 5},
     "heap": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 1,
-             "freed_at": ["delete h;", "std::free(a);"], "dangling": "old"},
+             "made_by": ["new", "malloc", "new[]"], "freed_at": ["delete h;", "std::free(a);"],
+             "dangling": "old"},
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
     "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
+    "gone": {"ended": {"how": "exit", "status": 0}, "blocks": 20, "unfreed": 0, "most_kept": 1,
+             "dangling": "p"},
     "initialised": {"ended": {"how": "exit", "status": 0}, "declared": ["n", "p", "k"]},
     "callback": {"ended": {"how": "exit", "status": 0}, "frames": 2},
     "caught": {"ended": {"how": "exit", "status": 0}, "reached": ["result = -1;"]},
@@ -108,7 +116,7 @@ EXPECTED = {
     "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
     "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
     "vla": {"ended": {"how": "exit", "status": 0}},
-    "long_array": {"ended": {"how": "exit", "status": 0}},
+    "long_array": {"ended": {"how": "exit", "status": 0}, "kept_in_part": ["table", "text"]},
     "deep": {"ended": {"how": "exit", "status": 0}, "frames": 5, "deeper": True},
     "blocks": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0, "zeroed": 1},
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
@@ -173,6 +181,8 @@ class Memory:
         self.stored = {}
         self.declared = set()
         self.freed = {}
+        # The freed blocks gone from the page, by the step they went.
+        self.freed_gone = {}
         self.stack = []
         self.output = ""
         self.index = -1
@@ -218,6 +228,10 @@ class Memory:
         for object_id in step.get("freed", []):
             self.freed[object_id] = index
             self.live.discard(object_id)
+        for object_id in step.get("gone", []):
+            if object_id not in self.freed or object_id in self.freed_gone:
+                fault(f"step {index + 1}: object {object_id} is gone, but was no freed block kept")
+            self.freed_gone[object_id] = index
         if "stack" in step:
             # A frame's variables go with it.
             for object_id in list(self.live):
@@ -244,6 +258,11 @@ class Memory:
             if start <= address and address + size <= start + len(self.bytes.get(object_id, b"")):
                 return object_id, address - start
         return None
+
+    def kept_freed(self):
+        """The freed blocks the page still draws."""
+        return {object_id: at for object_id, at in self.freed.items()
+                if object_id not in self.freed_gone}
 
     def named(self, name):
         """The live variable NAME, innermost frame first."""
@@ -557,7 +576,7 @@ def past_the_end(memory, address):
 
 
 def freed_block(memory, address):
-    for object_id in memory.freed:
+    for object_id in memory.kept_freed():
         entry = memory.objects[object_id]
         start = int(entry["address"], 16)
         if start <= address < start + entry["size"]:
@@ -612,6 +631,8 @@ def check_expected(trace, name, arguments, states, source):
         if most != expected["frames"]:
             fault(f"at most {most} frames at once, not {expected['frames']}")
     check_blocks(trace, states, expected, code)
+    check_freed(trace, states)
+    check_kept(trace, expected)
     for reference, target in expected.get("references", {}).items():
         found = [entry for entry in trace["objects"] if entry.get("name") == reference]
         targets = {entry["address"] for entry in trace["objects"] if entry.get("name") == target}
@@ -791,6 +812,47 @@ def check_fault(trace, states, index, named):
             fault(f"{at}: the block was not freed at this step")
 
 
+def check_kept(trace, expected):
+    """Every object's bytes are in the trace up to the bound it says, no
+    further: an object longer than that has exactly the bound's, and says
+    so (drawn)."""
+    bound = trace["limits"].get("bytes")
+    if not isinstance(bound, int) or bound <= 0:
+        fault(f"the trace says no bound of the bytes it keeps of an object ({bound!r})")
+        return
+    types = types_of(trace)
+    in_part = set()
+    for entry in trace["objects"]:
+        if "bytes" not in entry:
+            continue
+        size = entry["size"] if entry["kind"] == "block" else types[entry["type"]]["size"]
+        name = entry.get("name") or f"the block at {entry['address']}"
+        kept = len(entry["bytes"]) // 2
+        if kept != min(size, bound) or entry.get("drawn", size) != kept:
+            fault(f"{name} has {kept} of its {size} bytes in the trace (drawn: "
+                  f"{entry.get('drawn')}), its bound being {bound}")
+        if kept < size:
+            in_part.add(name)
+    sizes = {}
+    for number, step in enumerate(trace["steps"], start=1):
+        for object_id, size, text in step.get("resized", []):
+            sizes[object_id] = size
+            if len(text) // 2 != min(size, bound):
+                fault(f"a block resized to {size} bytes has {len(text) // 2} in the trace")
+        pieces = [(object_id, offset, len(text) // 2)
+                  for object_id, offset, text in step.get("bytes", [])]
+        for object_id, offset, size in pieces + [tuple(piece) for piece in step.get("stored", [])]:
+            entry = trace["objects"][object_id]
+            whole = sizes.get(object_id, entry["size"] if entry["kind"] == "block"
+                              else types[entry["type"]]["size"])
+            if offset + size > min(whole, bound):
+                fault(f"step {number}: bytes {offset} to {offset + size} of object {object_id}, "
+                      f"past the {min(whole, bound)} kept of it")
+    wanted = set(expected.get("kept_in_part", []))
+    if in_part != wanted:
+        fault(f"the objects kept in part are {sorted(in_part)}, not {sorted(wanted)}")
+
+
 def check_stored_at(trace, states, variable, lines, statement):
     """Nothing is stored into VARIABLE before the step after STATEMENT's line
     runs; from that step on, it holds a value."""
@@ -821,10 +883,16 @@ def check_blocks(trace, states, expected, code):
               if entry["kind"] == "block" and entry["owner"] == "program"]
     if "blocks" in expected and len(blocks) != expected["blocks"]:
         fault(f"{len(blocks)} blocks of the program's own, not {expected['blocks']}")
+    made_by = [trace["objects"][object_id]["by"] for object_id in blocks]
+    if "made_by" in expected and made_by != expected["made_by"]:
+        fault(f"the blocks are made by {made_by}, not {expected['made_by']}")
     final = states[-1]
     unfreed = [object_id for object_id in blocks if object_id not in final.freed]
     if "unfreed" in expected and len(unfreed) != expected["unfreed"]:
         fault(f"{len(unfreed)} blocks never freed, not {expected['unfreed']}")
+    most = max(len(state.kept_freed()) for state in states)
+    if "most_kept" in expected and most != expected["most_kept"]:
+        fault(f"at most {most} freed blocks drawn at once, not {expected['most_kept']}")
     for statement in expected.get("freed_at", []):
         lines = [number for number, text in code.items() if text == statement]
         freed_then = [final.freed[object_id] for object_id in blocks if object_id in final.freed
@@ -837,13 +905,79 @@ def check_blocks(trace, states, expected, code):
         held = False
         for state in states:
             object_id = state.named(dangling)
-            if object_id is None or not state.freed:
+            if object_id is None or not state.kept_freed():
                 continue
             value = int.from_bytes(bytes(state.bytes[object_id]), trace["machine"]["byte_order"])
             held = held or any(int(trace["objects"][block]["address"], 16) == value
-                               for block in state.freed)
+                               for block in state.kept_freed())
         if not held:
             fault(f"{dangling} never holds the address of a freed block")
+
+
+def pointer_offsets(types, index, end, base=0):
+    """Where the pointers lie in the first END bytes of type INDEX."""
+    described = types[index]
+    if described["kind"] == "pointer" and not described.get("function"):
+        return [base] if base + described["size"] <= end else []
+    found = []
+    if described["kind"] == "array":
+        size = types[described["element"]]["size"]
+        inner = pointer_offsets(types, described["element"], size) if size else []
+        if inner:
+            count = min(described["count"], max(0, -(-(end - base) // size)))
+            for element in range(count):
+                found += pointer_offsets(types, described["element"], end, base + element * size)
+    elif described["kind"] in ("struct", "union"):
+        for field in described["fields"]:
+            found += pointer_offsets(types, field["type"], end, base + field["offset"])
+    return found
+
+
+def check_freed(trace, states):
+    """A freed block is kept for the page, which draws it, while a pointer
+    holds an address in it and no block since has its bytes; from the step
+    after it was freed, once neither holds, it is gone."""
+    types = types_of(trace)
+    width = trace["machine"]["pointer_bytes"]
+    order = trace["machine"]["byte_order"]
+    places = {}
+    for state in states:
+        held, blocks = [], []
+        for object_id in state.live:
+            entry = state.objects[object_id]
+            start = int(entry.get("address", "0"), 16)
+            if entry["kind"] == "block":
+                blocks.append((start, start + entry["size"]))
+            data = state.bytes.get(object_id)
+            if data is None:
+                continue
+            if entry["kind"] == "block":
+                # Every aligned word of a block may be a pointer.
+                offsets = range(0, len(data) - width + 1, width)
+            else:
+                key = (entry["type"], len(data))
+                if key not in places:
+                    places[key] = pointer_offsets(types, entry["type"], len(data))
+                offsets = places[key]
+            for offset in offsets:
+                value = int.from_bytes(data[offset:offset + width], order)
+                # A variable's pointer that the program stored into, by name.
+                stored = any(state.stored[object_id][offset:offset + width])
+                held.append((value, entry["kind"] != "block" and stored and entry.get("name")))
+        for object_id, at in state.freed.items():
+            entry = trace["objects"][object_id]
+            start = int(entry["address"], 16)
+            end = start + entry["size"]
+            reused = any(other < end and start < other_end for other, other_end in blocks)
+            holders = [name for value, name in held if start <= value < end]
+            where = f"step {state.index + 1}: the block at {entry['address']}, freed at {at + 1},"
+            gone = state.freed_gone.get(object_id)
+            if gone is None and at < state.index and (reused or not holders):
+                fault(f"{where} is still drawn, though " +
+                      ("a block since has its bytes" if reused else "no pointer holds its address"))
+            named = [name for name in holders if name]
+            if gone == state.index and not reused and named:
+                fault(f"{where} is gone, though {named[0]} still holds its address")
 
 
 def check_returned(trace, states, pointer):

@@ -173,12 +173,13 @@
           stored: new Map([...before.stored].map(([id, bytes]) => [id, bytes.slice()])),
           declared: new Set(before.declared),
           freed: new Map(before.freed),
+          sizes: new Map(before.sizes),
           stack: before.stack,
           output: before.output,
           input: before.input,
         }
       : { live: new Set(), bytes: new Map(), stored: new Map(), declared: new Set(), freed: new Map(),
-          stack: [], output: "", input: "" };
+          sizes: new Map(), stack: [], output: "", input: "" };
     const change = run.steps[index];
     const fill = (id, offset, size) => {
       const flags = now.stored.get(id);
@@ -210,6 +211,7 @@
     }
     for (const [id, size, text] of change.resized || []) {
       const stored = now.stored.get(id) || new Uint8Array(0);
+      now.sizes.set(id, size);
       now.bytes.set(id, Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16)));
       const flags = new Uint8Array(size);
       flags.set(stored.subarray(0, size));
@@ -235,6 +237,9 @@
     for (const id of change.freed || []) {
       now.freed.set(id, index);
       now.live.delete(id);
+    }
+    for (const id of change.gone || []) {
+      now.freed.delete(id);
     }
     for (const [kind, text] of change.output || []) {
       now.output += text;
@@ -335,20 +340,25 @@
     return found;
   }
 
-  // The pointers among a type's bytes, views' own aside, up to 64 elements
-  // of an array: pointers to data, and with CODE to functions too.
-  function pointersIn(run, typeIndex, base, found, code = false) {
+  // The pointers among the first END bytes of a type, views' own aside:
+  // pointers to data, and with CODE to functions too.
+  function pointersIn(run, typeIndex, base, found, end, code = false) {
     const described = run.types[typeIndex];
+    if (base >= end) {
+      return found;
+    }
     if (described.kind === "pointer" && (code || !described.function)) {
-      found.push(base);
+      if (base + described.size <= end) {
+        found.push(base);
+      }
     } else if (described.kind === "array" && !described.view) {
       const width = run.types[described.element].size;
-      for (let i = 0; i < Math.min(described.count, 64); i++) {
-        pointersIn(run, described.element, base + i * width, found, code);
+      for (let i = 0; i < described.count && base + i * width < end; i++) {
+        pointersIn(run, described.element, base + i * width, found, end, code);
       }
     } else if ((described.kind === "struct" || described.kind === "union") && !described.view) {
       for (const field of described.fields) {
-        pointersIn(run, field.type, base + field.offset, found, code);
+        pointersIn(run, field.type, base + field.offset, found, end, code);
       }
     }
     return found;
@@ -577,6 +587,12 @@
         continue;
       }
       check(where, box.dataset.address === object.address, `${name}'s box is at ${box.dataset.address}`);
+      if (object.kind === "block") {
+        // new and new[] told apart, as any other maker.
+        const title = box.querySelector(".name").textContent;
+        const maker = new RegExp(`(^|\\s)${object.by.replace(/[[\]]/g, "\\$&")}(?![\\w[])`);
+        check(where, maker.test(title), `${name}'s title ${show(title)} does not name ${object.by}`);
+      }
       if (object.name || object.label) {
         check(where, box.dataset.label === (object.name || object.label), `${name}'s box is labelled ${box.dataset.label}`);
       }
@@ -600,10 +616,12 @@
         }
       }
       let drawn = 0;
+      const cells = new Set();
       for (const cell of box.querySelectorAll(".cell")) {
         const offset = Number(BigInt("0x" + cell.dataset.address) - start);
         const byte = cell.querySelector(".byte").textContent;
         drawn += 1;
+        cells.add(offset);
         if (offset < 0 || offset >= bytes.length) {
           fault(where, `${name}'s box has a cell at ${cell.dataset.address}, outside its bytes`);
           continue;
@@ -613,10 +631,42 @@
         check(where, cell.classList.contains("changed") === changed.has(offset),
           `${name}'s cell +${offset} is ${changed.has(offset) ? "not " : ""}marked changed`);
       }
-      const folded = [...box.querySelectorAll(".fold-marker[data-size]")]
-        .reduce((sum, marker) => sum + Number(marker.dataset.size), 0);
-      check(where, drawn + folded === Math.min(bytes.length, 16384),
+      const markers = [...box.querySelectorAll(".fold-marker[data-size]")];
+      const folded = markers.reduce((sum, marker) => sum + Number(marker.dataset.size), 0);
+      check(where, drawn + folded === bytes.length,
         `${name}'s box draws ${drawn} cells and folds ${folded} bytes of its ${bytes.length}`);
+      // What the step changed stays in sight; where it touched more than a
+      // few elements, those past the few may be folded, by a marker that
+      // says so.
+      const touchedBytes = new Set(changed);
+      for (const [storedId, offset, size] of change.stored || []) {
+        for (let i = 0; storedId === id && i < size; i++) {
+          touchedBytes.add(offset + i);
+        }
+      }
+      for (const offset of changed) {
+        const hiddenBy = markers.find((marker) => {
+          const from = Number(BigInt("0x" + marker.dataset.address) - start);
+          return offset >= from && offset < from + Number(marker.dataset.size);
+        });
+        const marked = touchedBytes.size > 8 && hiddenBy && hiddenBy.classList.contains("changed");
+        check(where, offset >= bytes.length || cells.has(offset) || marked,
+          `${name}'s byte +${offset}, which the step changed, is folded away`);
+      }
+      // The trace keeps an object's bytes up to its bound, all of which the
+      // page draws, and says so of an object it keeps in part.
+      const size = now.sizes.get(id) || (object.kind === "block" ? object.size : run.types[object.type].size);
+      check(where, bytes.length === Math.min(size, run.limits.bytes),
+        `${name} has ${bytes.length} bytes of its ${size} in the trace, whose bound is ${run.limits.bytes}`);
+      const kept = box.querySelector(":scope > .note.kept");
+      const number = new Intl.NumberFormat(state.language);
+      if (bytes.length < size) {
+        check(where, kept && kept.textContent.includes(number.format(bytes.length)) &&
+          kept.textContent.includes(number.format(size)),
+          `${name}'s box does not say that only ${bytes.length} of its ${size} bytes are drawn`);
+      } else {
+        check(where, !kept, `${name}'s box says it is drawn in part`);
+      }
       for (const part of box.querySelectorAll(".part[data-path]")) {
         const partStart = BigInt("0x" + part.dataset.address);
         const size = Number(part.dataset.size);
@@ -686,7 +736,7 @@
       if (!bytes || object.kind === "block" || object.type === undefined) {
         continue;
       }
-      for (const offset of pointersIn(run, object.type, 0, [], true)) {
+      for (const offset of pointersIn(run, object.type, 0, [], bytes.length, true)) {
         const type = pointerAt(run, object.type, offset);
         found.push({
           id,
