@@ -966,6 +966,16 @@ function sameType(a, b, depth = 0) {
   return true;
 }
 
+// Whether a class has BASE as a base class at its start: a pointer to the
+// base holds the address of the whole object (a list's node, reached by a
+// pointer to the node's base), where that object is one of its own.
+function derivesFrom(typeIndex, base, depth = 0) {
+  const described = type(typeIndex);
+  return depth < 8 && (described.kind === "struct" || described.kind === "union") &&
+    described.fields.some((field) => field.base && field.offset === 0 &&
+      (sameType(field.type, base) || derivesFrom(field.type, base, depth + 1)));
+}
+
 // What a pointer to POINTS that holds the address OFFSET bytes into an
 // object points at, as its type says: the outermost part that starts there
 // and is of that type (a pointer to a struct points at the whole struct,
@@ -981,7 +991,7 @@ function typedPart(info, offset, points) {
   while (at && points !== undefined) {
     path += at.name;
     start += at.offset;
-    if (start === offset && sameType(at.type, points)) {
+    if (start === offset && (sameType(at.type, points) || path === "" && derivesFrom(at.type, points))) {
       return { path, type: at.type, start, within: 0, typed: true };
     }
     at = partHolding(at.type, offset - start);

@@ -752,6 +752,14 @@
     return found;
   }
 
+  // Whether an aim is in a block the trace types as a library's node or
+  // control block (a list's, a tree's, a shared_ptr's), which its pointers
+  // reach by a base class and the page names in the container's words.
+  function inLibraryNode(run, aim) {
+    const held = aim && aim.kind === "part" && run.objects[aim.id];
+    return Boolean(held && held.kind === "block" && held.type !== undefined && run.types[held.type].node);
+  }
+
   // Each pointer's sentence says what the page takes it to point at: the
   // function, by its name; the part its type says, which its arrow goes to;
   // or the place past an array's end, and what happens to lie there.
@@ -781,6 +789,10 @@
         if (label) {
           wants(said.happens(label));
         }
+      } else if (label && inLibraryNode(run, aim)) {
+        // A library's node or control block is named in its own words
+        // (checkRecordedBlocks); its pointers reach it by a base class.
+        continue;
       } else if (label) {
         wants(said.arrow(pointer.name, label));
       }
@@ -828,7 +840,7 @@
         // On the part the pointer's type says, and on none inside it.
         const wanted = aim.kind === "part" ? targetOf(box, aim.start, aim.size) : null;
         const on = landed && landed.closest(".part, .fold-marker, .box");
-        check(where, wanted && on === wanted,
+        check(where, wanted && (on === wanted || inLibraryNode(run, aim) && on && on.closest(".box") === box),
           `the arrow from ${arrow.dataset.from} ends on ${on ? on.dataset.path || on.dataset.label || on.className : "nothing"}, ` +
             `not on ${wanted ? labelShown(wanted) || wanted.className : "nothing: its pointer is past an array's end"}`);
       } else {
