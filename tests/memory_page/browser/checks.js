@@ -415,7 +415,10 @@
       return { offset, size: known ? run.types[points].size : 1, typed: known };
     }
     let typeIndex = object.type;
-    let start = 0;
+    // A block the trace types holds as many of that type as fit: the one
+    // OFFSET falls in.
+    const each = run.types[typeIndex].size;
+    let start = object.kind === "block" && each > 0 ? Math.floor(offset / each) * each : 0;
     for (;;) {
       if (known && start === offset && alike(run, typeIndex, points)) {
         return { offset: start, size: run.types[typeIndex].size, typed: true };
@@ -789,9 +792,10 @@
         if (label) {
           wants(said.happens(label));
         }
-      } else if (label && inLibraryNode(run, aim)) {
+      } else if (label && (inLibraryNode(run, aim) || aim.kind === "part" && now.freed.has(aim.id))) {
         // A library's node or control block is named in its own words
-        // (checkRecordedBlocks); its pointers reach it by a base class.
+        // (checkRecordedBlocks), its pointers reaching it by a base class;
+        // a freed block by the faults' notes.
         continue;
       } else if (label) {
         wants(said.arrow(pointer.name, label));
@@ -840,7 +844,9 @@
         // On the part the pointer's type says, and on none inside it.
         const wanted = aim.kind === "part" ? targetOf(box, aim.start, aim.size) : null;
         const on = landed && landed.closest(".part, .fold-marker, .box");
-        check(where, wanted && (on === wanted || inLibraryNode(run, aim) && on && on.closest(".box") === box),
+        // Into a freed block, drawn without its parts' values: on its box.
+        const intoFreed = aim.kind === "part" && now.freed.has(aim.id);
+        check(where, wanted && (on === wanted || (inLibraryNode(run, aim) || intoFreed) && on && on.closest(".box") === box),
           `the arrow from ${arrow.dataset.from} ends on ${on ? on.dataset.path || on.dataset.label || on.className : "nothing"}, ` +
             `not on ${wanted ? labelShown(wanted) || wanted.className : "nothing: its pointer is past an array's end"}`);
       } else {
