@@ -15,6 +15,8 @@ import re
 
 import gdb
 
+import stores  # beside this file, found through sys.path
+
 # How many levels of nested types are described; deeper ones are drawn as
 # bytes. A struct of arrays of structs of arrays is deep enough for a course.
 TYPE_DEPTH = 8
@@ -334,7 +336,7 @@ class Store:
         if not words:
             return False
         mnemonic = words[0]
-        operands = split_operands(words[1]) if len(words) > 1 else []
+        operands = stores.split_operands(words[1]) if len(words) > 1 else []
         memory = [i for i, operand in enumerate(operands) if "(" in operand or
                   re.fullmatch(r"(%\w+:)?-?0x[0-9a-f]+", operand)]
         if not memory or memory[-1] != len(operands) - 1:
@@ -342,20 +344,6 @@ class Store:
         if len(operands) == 1:
             return cls.WRITES_ONE.match(mnemonic) is not None
         return cls.READ_ONLY.match(mnemonic) is None
-
-
-def split_operands(text):
-    operands, depth, current = [], 0, ""
-    for char in text:
-        if char == "," and depth == 0:
-            operands.append(current.strip())
-            current = ""
-            continue
-        depth += (char == "(") - (char == ")")
-        current += char
-    if current.strip():
-        operands.append(current.strip())
-    return operands
 
 
 def function_start(pc):

@@ -599,7 +599,7 @@ class Recording:
         # The allocations under way, innermost last, and where each returns to.
         self.allocating = []
         self.returns = {}
-        # Where operator new[] was entered, until its allocation comes.
+        # The breakpoint where the C library reads the program's input.
         self.reading = None
         self.went_deeper = False
         self.ended = None

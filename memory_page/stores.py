@@ -632,42 +632,36 @@ def s390_load(text, pc, length, wide):
     return Place(size, base=found.group(3), index=found.group(2), displacement=int(found.group(1)))
 
 
-def load_decoder(architecture):
-    """The decoder of a machine's reads, by gdb's name of its architecture."""
-    if architecture.startswith("i386"):
-        return x86_load
-    if architecture.startswith("aarch64"):
-        return aarch64_load
-    if architecture.startswith("arm"):
-        return arm_load
-    if architecture.startswith("mips"):
-        return displaced_load(MIPS_LOAD_SIZES)
-    if architecture.startswith("riscv"):
-        return displaced_load(RISCV_LOAD_SIZES)
-    if architecture.startswith(("powerpc", "rs6000")):
-        return power_load
-    if architecture.startswith("s390"):
-        return s390_load
-    return None
+# Each machine's decoders of its stores and of its reads, by the start of
+# gdb's name of its architecture.
+DECODERS = [
+    (("i386",), lambda: (x86, x86_load)),
+    (("aarch64",), lambda: (aarch64, aarch64_load)),
+    (("arm",), lambda: (arm, arm_load)),
+    (("mips",), lambda: (displaced(MIPS_SIZES), displaced_load(MIPS_LOAD_SIZES))),
+    (("riscv",), lambda: (displaced(RISCV_SIZES), displaced_load(RISCV_LOAD_SIZES))),
+    (("powerpc", "rs6000"), lambda: (power, power_load)),
+    (("s390",), lambda: (s390, s390_load)),
+]
+
+
+def decoders(architecture):
+    """The decoders of a machine's stores and reads; (None, None) for a
+    machine not in the table."""
+    for prefixes, made in DECODERS:
+        if architecture.startswith(prefixes):
+            return made()
+    return None, None
 
 
 def decoder(architecture):
-    """The decoder for a machine, by gdb's name of its architecture."""
-    if architecture.startswith("i386"):
-        return x86
-    if architecture.startswith("aarch64"):
-        return aarch64
-    if architecture.startswith("arm"):
-        return arm
-    if architecture.startswith("mips"):
-        return displaced(MIPS_SIZES)
-    if architecture.startswith("riscv"):
-        return displaced(RISCV_SIZES)
-    if architecture.startswith(("powerpc", "rs6000")):
-        return power
-    if architecture.startswith("s390"):
-        return s390
-    return None
+    """The decoder of a machine's stores."""
+    return decoders(architecture)[0]
+
+
+def load_decoder(architecture):
+    """The decoder of a machine's reads."""
+    return decoders(architecture)[1]
 
 
 def literals(architecture, instructions):
