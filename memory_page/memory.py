@@ -8,7 +8,7 @@
 #
 # Types are described once each, by what the page needs to draw their bytes:
 # an integer's width and sign, a pointer's target, an array's elements, a
-# struct's fields at their offsets.
+# struct's fields at their offsets, and its bit fields' bits.
 import bisect
 import os
 import re
@@ -189,13 +189,18 @@ class Types:
     def fields(self, real, depth):
         fields = []
         for field in real.fields():
-            # Static members and bit-fields have no bytes of their own to draw.
-            if not hasattr(field, "bitpos") or field.bitsize or field.bitpos % 8:
+            # A static member has no bytes in the object; an unnamed bit
+            # field only keeps the next one's bits apart.
+            if not hasattr(field, "bitpos") or field.type.sizeof == 0:
                 continue
-            if field.type.sizeof == 0:
+            if field.bitsize and not field.name:
                 continue
             described = {"name": field.name or "", "offset": field.bitpos // 8,
                          "type": self.index(element_of(field.type), depth + 1)}
+            if field.bitsize:
+                # A bit field: its bits, counted as gdb counts them from
+                # the first byte that holds any of them.
+                described.update(bit=field.bitpos % 8, bits=field.bitsize)
             if field.is_base_class:
                 described["base"] = True
             fields.append(described)
@@ -226,6 +231,11 @@ def element_of(type_):
         except (gdb.error, RuntimeError, TypeError):
             pass
     return type_
+
+
+def bit_span(field):
+    """How many bytes hold a bit field's bits, from its offset."""
+    return (field["bit"] + field["bits"] + 7) // 8
 
 
 def field_offset(real, path):
@@ -528,6 +538,19 @@ def joined(pieces):
             last[2] = max(last[2], offset + size - last[1])
         else:
             result.append([object_id, offset, size])
+    return result
+
+
+def shared_bytes_joined(leaves):
+    """Pieces as (offset, size), those that share bytes (bit fields in the
+    same bytes) made one."""
+    result = []
+    for offset, size in sorted(leaves):
+        if result and offset < result[-1][0] + result[-1][1]:
+            last = result[-1]
+            result[-1] = (last[0], max(last[1], offset + size - last[0]))
+        else:
+            result.append((offset, size))
     return result
 
 
@@ -927,7 +950,7 @@ class Memory:
                 found = [i * size + o for i in range(count) for o in inner
                          if i * size + o + self.pointer_bytes <= MOST_BYTES]
         elif described["kind"] in ("struct", "union"):
-            found = [field["offset"] + o for field in described["fields"]
+            found = [field["offset"] + o for field in described["fields"] if "bits" not in field
                      for o in self.pointer_leaves(field["type"], code, text)]
         self.leaves[key] = found
         return found
@@ -1054,9 +1077,15 @@ class Memory:
             return [(i * element["size"] + o, s) for i in range(min(described["count"], 8))
                     for o, s in inner]
         if kind in ("struct", "union"):
-            return [(field["offset"] + o, s) for field in described["fields"]
-                    for o, s in self.scalar_leaves(field["type"],
-                                                   self.types.described[field["type"]]["size"])]
+            leaves = []
+            for field in described["fields"]:
+                if "bits" in field:
+                    leaves.append((field["offset"], bit_span(field)))
+                    continue
+                size = self.types.described[field["type"]]["size"]
+                leaves += [(field["offset"] + o, s)
+                           for o, s in self.scalar_leaves(field["type"], size)]
+            return shared_bytes_joined(leaves)
         return [(0, described["size"])] if described["size"] else []
 
     # The frames of the program's own functions.

@@ -114,6 +114,13 @@ const TEXT = {
     string_parts: ["pointer to the text", "length", "the string's own room"],
     not_in_use: "not in use",
     padding: "padding",
+    bit_fields: "bit fields",
+    bits: (n, digits) => `${n === 1 ? "1 bit" : n + " bits"}: ${digits}`,
+    bits_shared: (names) =>
+      `${names} share these bytes: each holds its own bits of them, so a store into one changes its bits ` +
+      "and leaves the others' as they were.",
+    bits_alone: (name) =>
+      `${name} holds only some of the bits of these bytes: a store into it changes those bits, not the whole bytes.`,
     library_blocks: (n, size) =>
       `The C library's own ${n === 1 ? "block" : n + " blocks"} (${size} bytes): its buffers for output and input, not the program's`,
     little: "This machine keeps the least significant byte first, at the lowest address (little-endian).",
@@ -358,6 +365,13 @@ const TEXT = {
     string_parts: ["ponteiro para o texto", "comprimento", "espaço interno da string"],
     not_in_use: "não usado",
     padding: "preenchimento",
+    bit_fields: "campos de bits",
+    bits: (n, digits) => `${n === 1 ? "1 bit" : n + " bits"}: ${digits}`,
+    bits_shared: (names) =>
+      `${names} compartilham estes bytes: cada um guarda os seus próprios bits deles, então armazenar num deles ` +
+      "muda os bits dele e deixa os dos outros como estavam.",
+    bits_alone: (name) =>
+      `${name} ocupa só alguns dos bits destes bytes: armazenar nele muda esses bits, não os bytes inteiros.`,
     library_blocks: (n, size) =>
       `${n === 1 ? "O bloco" : "Os " + n + " blocos"} da própria biblioteca C (${size} bytes): ` +
       "os buffers de saída e de entrada dela, não do programa",
@@ -882,7 +896,7 @@ function partsOf(described) {
         for (const inner of partsOf(type(field.type))) {
           parts.push({ ...inner, offset: field.offset + inner.offset });
         }
-      } else if (type(field.type).size > 0) {
+      } else if (field.bits === undefined && type(field.type).size > 0) {
         parts.push({ name: field.name ? "." + field.name : "", offset: field.offset, type: field.type });
       }
     }
@@ -916,6 +930,67 @@ function partsWithin(described, limit) {
 function elementsWithin(described, limit) {
   const size = type(described.element).size;
   return size > 0 ? Math.min(described.count, Math.ceil(Math.max(limit, 0) / size)) : 0;
+}
+
+// The bit fields of a struct, its base classes' too: each with its bits,
+// and the bytes that hold them, from its offset to the byte its last bit is
+// in. They are no parts of their own: no address is a bit field's alone.
+function bitFieldsOf(described) {
+  const found = [];
+  for (const field of described.fields || []) {
+    if (field.base) {
+      for (const inner of bitFieldsOf(type(field.type))) {
+        found.push({ ...inner, offset: field.offset + inner.offset });
+      }
+    } else if (field.bits !== undefined) {
+      found.push({ name: "." + field.name, offset: field.offset, type: field.type, bit: field.bit, bits: field.bits,
+        size: Math.ceil((field.bit + field.bits) / 8) });
+    }
+  }
+  return found;
+}
+
+// The bit fields that share bytes, each group with the bytes they share.
+function bitGroups(described) {
+  const groups = [];
+  for (const field of bitFieldsOf(described).sort((a, b) => a.offset - b.offset)) {
+    const last = groups[groups.length - 1];
+    if (last && field.offset < last.offset + last.size) {
+      last.fields.push(field);
+      last.size = Math.max(last.size, field.offset + field.size - last.offset);
+    } else {
+      groups.push({ bitGroup: true, offset: field.offset, size: field.size, fields: [field] });
+    }
+  }
+  return groups;
+}
+
+// A bit field's bits as a number: gdb counts them from the first of its
+// bytes, from the least significant bit on a little-endian machine and from
+// the most significant on a big-endian one. A signed field's top bit is its
+// sign.
+function bitFieldBits(field, bytes, base) {
+  const held = unsignedOf(bytes, base + field.offset, field.size);
+  const shift = littleEndian() ? field.bit : 8 * field.size - field.bit - field.bits;
+  return (held >> BigInt(shift)) & ((1n << BigInt(field.bits)) - 1n);
+}
+
+function bitFieldText(field, bits) {
+  const described = type(field.type);
+  let value = bits;
+  if (described.signed && bits >> BigInt(field.bits - 1)) {
+    value -= 1n << BigInt(field.bits);
+  }
+  switch (described.kind) {
+    case "bool":
+      return value === 0n ? "false" : value === 1n ? "true" : String(value);
+    case "enum":
+      return described.values[String(value)] || String(value);
+    case "char":
+      return value >= 0n && value < 256n ? `${value} ${charText(Number(value))}` : String(value);
+    default:
+      return String(value);
+  }
 }
 
 // The part of a type, one level down, that holds OFFSET: an element, a
@@ -2015,6 +2090,9 @@ function leafHoldings(state, info) {
       for (const part of partsWithin(described, limit - base)) {
         walk(part.type, base + part.offset);
       }
+      for (const group of described.kind === "array" ? [] : bitGroups(described)) {
+        found.add(holding(state, info.id, base + group.offset, group.size));
+      }
     }
   };
   if (info.layout !== null) {
@@ -2132,7 +2210,7 @@ function partsShown(info, typeIndex, path, base, bytes, marks) {
   const described = type(typeIndex);
   const limit = bytes.length - base;
   if (described.kind === "struct" || described.kind === "union") {
-    return withPadding(partsOf(described), described.size).filter((part) => part.offset < limit);
+    return withPadding([...partsOf(described), ...bitGroups(described)], described.size).filter((part) => part.offset < limit);
   }
   const list = partsWithin(described, limit);
   if (described.kind !== "array" || list.length < FOLD_FROM || unfolded.has(`${info.id}:${path}`)) {
@@ -2167,6 +2245,10 @@ function parts(state, info, typeIndex, path, base, cells, bytes, marks) {
   for (const part of partsShown(info, typeIndex, path, base, bytes, marks)) {
     if (part.fold) {
       made.push(part.fold);
+      continue;
+    }
+    if (part.bitGroup) {
+      made.push(bitGroup(state, info, part, path, base, cells, bytes));
       continue;
     }
     if (part.padding) {
@@ -2218,6 +2300,39 @@ function parts(state, info, typeIndex, path, base, cells, bytes, marks) {
   return made;
 }
 
+// Bit fields that share bytes: the bytes once, and each field by name with
+// its value and its bits, for a store into one changes its bits alone.
+function bitGroup(state, info, group, path, base, cells, bytes) {
+  const said = words();
+  const made = element("div", "part group bit-group");
+  made.dataset.address = hex(startOf(info.id) + BigInt(base + group.offset));
+  made.dataset.size = String(group.size);
+  made.append(element("span", "part-name", said.bit_fields));
+  const list = element("ul", "bit-fields");
+  const names = [];
+  for (const field of group.fields) {
+    const label = labelOf(info, path + field.name);
+    names.push(label);
+    const bits = bitFieldBits(field, bytes, base);
+    const holds = holding(state, info.id, base + field.offset, field.size);
+    const row = element("li", "bit-field");
+    row.dataset.path = label;
+    row.append(element("span", "part-name", label),
+      element("span", "part-value", holds === "value" ? bitFieldText(field, bits) : valueText(state, info, null, bytes,
+        0, holds)),
+      element("span", "bits", said.bits(field.bits, bits.toString(2).padStart(field.bits, "0"))));
+    list.append(row);
+  }
+  const shared = names.length > 1 ? said.bits_shared(listed(names)) : said.bits_alone(names[0]);
+  made.append(list, element("p", "shared", shared), cells(base + group.offset, group.size, null));
+  return made;
+}
+
+// Names as a sentence lists them: a, b and c.
+function listed(names) {
+  return names.length < 2 ? names.join("") : `${names.slice(0, -1).join(", ")} ${words().and} ${names[names.length - 1]}`;
+}
+
 // A struct's fields with the bytes between them and after the last, which
 // belong to none.
 function withPadding(fields, size) {
@@ -2228,7 +2343,7 @@ function withPadding(fields, size) {
       list.push({ padding: true, offset: end, size: field.offset - end });
     }
     list.push(field);
-    end = Math.max(end, field.offset + type(field.type).size);
+    end = Math.max(end, field.offset + (field.bitGroup ? field.size : type(field.type).size));
   }
   if (size > end) {
     list.push({ padding: true, offset: end, size: size - end });

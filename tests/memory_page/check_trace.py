@@ -9,7 +9,8 @@ program is known to do (a table of the fixtures, below).
 COMMAND records PAGE (memstep ...) and must end with --status (0 unless
 given). Each fixture prints facts as it runs, one a line:
 
-  @NAME ADDRESS = NUMBER     the object NAME, at ADDRESS, holds NUMBER
+  @NAME ADDRESS = NUMBER     the object NAME, at ADDRESS, holds NUMBER; a bit
+                             field's ADDRESS is its struct's (f.count)
   @NAME ADDRESS -> ADDRESS   the pointer NAME, at ADDRESS, holds that address
   @node ADDRESS = NUMBER     a heap block that the trace types as a node of
                              a std::list or std::map holds NUMBER there
@@ -122,6 +123,7 @@ EXPECTED = {
     "returned": {"ended": {"how": "exit", "status": 0}, "returned_pointer": "gone"},
     "targets": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0,
                 "past_neighbour": True},
+    "bits": {"ended": {"how": "exit", "status": 0}},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
     "lambda": {"ended": {"how": "exit", "status": 0},
@@ -291,7 +293,7 @@ def part_type(types, index, offset):
             # An empty base class shares its byte with the next field.
             if field.get("base") and empty(types, field["type"]):
                 continue
-            if field["offset"] <= offset < field["offset"] + size:
+            if "bits" not in field and field["offset"] <= offset < field["offset"] + size:
                 inner, start = part_type(types, field["type"], offset - field["offset"])
                 return inner, start + field["offset"]
     return index, 0
@@ -325,6 +327,55 @@ def pointed_type(types, memory, name):
                 return member["type"]
         return None
     return target
+
+
+def field_named(types, index, name):
+    """The field NAME of a struct, its base classes' included."""
+    for field in types[index].get("fields", []):
+        if field["name"] == name and not field.get("base"):
+            return field
+        if field.get("base"):
+            inner = field_named(types, field["type"], name)
+            if inner is not None:
+                return dict(inner, offset=field["offset"] + inner["offset"])
+    return None
+
+
+def bit_field(types, index, path):
+    """The bit field PATH names in type INDEX (.flags.count, [1].ready), with
+    its offset from the start of the type; None where PATH names none."""
+    offset, field = 0, None
+    for member, element in re.findall(r"\.(\w+)|\[(\d+)\]", path):
+        described = types[index]
+        if field is not None:
+            return None
+        if element:
+            if described["kind"] != "array":
+                return None
+            index = described["element"]
+            offset += int(element) * types[index]["size"]
+            continue
+        found = field_named(types, index, member)
+        if found is None:
+            return None
+        if "bits" in found:
+            field = dict(found, container=offset)
+        offset += found["offset"]
+        index = found["type"]
+    return dict(field, offset=offset) if field else None
+
+
+def bit_field_value(data, field, types, byte_order):
+    """A bit field's value, from the bytes of what holds it: gdb counts its
+    bits from its first byte, from the least significant bit of a
+    little-endian machine and from the most significant of a big-endian one."""
+    span = (field["bit"] + field["bits"] + 7) // 8
+    held = int.from_bytes(data[field["offset"]:field["offset"] + span], byte_order)
+    shift = field["bit"] if byte_order == "little" else 8 * span - field["bit"] - field["bits"]
+    value = held >> shift & (1 << field["bits"]) - 1
+    if types[field["type"]].get("signed") and value >> field["bits"] - 1:
+        value -= 1 << field["bits"]
+    return value, span
 
 
 def number_of(data, described, byte_order):
@@ -384,6 +435,16 @@ def check_fact(trace, memory, line, arguments):
                 part_type(types, entry["type"], offset)[0]
             check_aim(trace, memory, (object_id, offset, pointer), target, aim, at)
         size = width
+    elif entry["kind"] != "block" and bit_field(types, entry["type"], name[len(base):]):
+        # Bits have no address of their own: the fact gives their struct's.
+        field = bit_field(types, entry["type"], name[len(base):])
+        if field["container"] != offset:
+            fault(f"{at}: the address is not that of the struct that holds {name}")
+        number, size = bit_field_value(bytes(memory.bytes[object_id]), field, types,
+                                       arguments.byte_order)
+        offset = field["offset"]
+        if number != int(value):
+            fault(f"{at}: its bits hold {number}, not {value}")
     else:
         if name in BLOCK_FACTS:
             index = part_type(types, entry["type"], offset % recorded["size"])[0]

@@ -357,7 +357,7 @@
         pointersIn(run, described.element, base + i * width, found, end, code);
       }
     } else if ((described.kind === "struct" || described.kind === "union") && !described.view) {
-      for (const field of described.fields) {
+      for (const field of described.fields.filter((field) => field.bits === undefined)) {
         pointersIn(run, field.type, base + field.offset, found, end, code);
       }
     }
@@ -685,6 +685,9 @@
             `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted.length === 0 ? "no part" : wanted.join(" or ")}`);
         }
       }
+      if (object.kind !== "block" && object.type !== undefined) {
+        checkBitFields(where, run, now, id, box);
+      }
     }
     for (const [id, box] of shown) {
       const object = run.objects[id];
@@ -704,6 +707,82 @@
       check(where, addresses.every((address, i) => i === 0 || addresses[i - 1] >= address) &&
         tops.every((top, i) => i === 0 || tops[i - 1] <= top),
         "the boxes are not in address order, higher addresses above");
+    }
+  }
+
+  // Each bit field of an object's type, by path: where its bytes start, and
+  // the field.
+  function bitFieldsIn(run, typeIndex, base, path, found) {
+    const described = run.types[typeIndex];
+    if (described.kind === "array") {
+      const width = run.types[described.element].size;
+      for (let i = 0; i < Math.min(described.count, 64); i++) {
+        bitFieldsIn(run, described.element, base + i * width, `${path}[${i}]`, found);
+      }
+    } else if ((described.kind === "struct" || described.kind === "union") && !described.view) {
+      for (const field of described.fields) {
+        if (field.bits !== undefined) {
+          found.set(`${path}.${field.name}`, { offset: base + field.offset, field });
+        } else {
+          bitFieldsIn(run, field.type, base + field.offset, field.base ? path : `${path}.${field.name}`, found);
+        }
+      }
+    }
+    return found;
+  }
+
+  // A bit field's value, read here from its bytes by the suite's own code:
+  // gdb counts its bits from its first byte, from the least significant bit
+  // on a little-endian machine and from the most significant on a big-endian
+  // one.
+  function bitFieldValue(run, bytes, offset, field) {
+    const span = Math.ceil((field.bit + field.bits) / 8);
+    const held = numberAt(run, bytes, offset, span);
+    const shift = run.machine.byte_order !== "big" ? field.bit : 8 * span - field.bit - field.bits;
+    let value = (held >> BigInt(shift)) & ((1n << BigInt(field.bits)) - 1n);
+    if (run.types[field.type].signed && value >> BigInt(field.bits - 1)) {
+      value -= 1n << BigInt(field.bits);
+    }
+    return { value, span };
+  }
+
+  // Every bit field is drawn by name with its value, among the fields it
+  // shares its bytes with, which are drawn once, and named by it.
+  function checkBitFields(where, run, now, id, box) {
+    const object = run.objects[id];
+    const expected = bitFieldsIn(run, object.type, 0, "", new Map());
+    const rows = [...box.querySelectorAll(".bit-field")];
+    const bytes = now.bytes.get(id);
+    const folded = box.querySelector(".fold-marker[data-size]");
+    if (!folded) {
+      check(where, rows.length === expected.size, `${object.name} draws ${rows.length} bit fields, not ${expected.size}`);
+    }
+    for (const row of rows) {
+      const path = row.dataset.path.slice(object.name.length);
+      const found = expected.get(path);
+      if (!found) {
+        fault(where, `${row.dataset.path} is drawn as a bit field`);
+        continue;
+      }
+      const { value, span } = bitFieldValue(run, bytes, found.offset, found.field);
+      const shown = row.querySelector(".part-value").textContent;
+      const stored = now.stored.get(id).subarray(found.offset, found.offset + span).some(Boolean);
+      const kind = run.types[found.field.type].kind;
+      check(where, !stored || kind !== "int" || shown === String(value),
+        `${row.dataset.path} shows ${show(shown)}, not ${value}`);
+      const group = row.closest(".bit-group");
+      const cells = new Set([...group.querySelectorAll(":scope > .cells > .cell")].map((cell) => cell.dataset.address));
+      for (let i = 0; i < span; i++) {
+        const address = (startOf(object) + BigInt(found.offset + i)).toString(16);
+        check(where, cells.has(address), `${row.dataset.path}'s byte at ${address} is not among its group's cells`);
+      }
+    }
+    for (const group of box.querySelectorAll(".bit-group")) {
+      const shared = group.querySelector(".shared").textContent;
+      for (const row of group.querySelectorAll(".bit-field")) {
+        check(where, shared.includes(row.dataset.path),
+          `the words on the bytes that ${row.dataset.path} shares do not name it: ${show(shared)}`);
+      }
     }
   }
 
@@ -1156,7 +1235,7 @@
     const texts = document.querySelectorAll(
       "[data-text], #language, #counter, #announcement, #byte-order, #pointers li, #notes li, #machine dt, " +
         "#machine dd[data-fact=byte_order], #machine dd[data-fact=runner], .box dt, .gap, .fold-label, " +
-        ".kind, .fold-marker",
+        ".kind, .fold-marker, .bit-group > .part-name, .bit-group .shared",
     );
     return [...texts].map((text) => [text.id || text.dataset.text || text.tagName, text.textContent]);
   }
