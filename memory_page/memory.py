@@ -292,6 +292,18 @@ def library_view(real, types, depth):
     return None
 
 
+def value_text(symbol, frame):
+    """A variable's value as gdb writes it, or None where it cannot be read
+    at this point of the program."""
+    try:
+        value = symbol.value(frame)
+        if value.is_optimized_out:
+            return None
+        return str(value)
+    except (gdb.error, gdb.MemoryError):
+        return None
+
+
 def declared_with_value(symbol, source_lines, linetable):
     """Whether a local's declaration gives it a value: an initialiser, or a
     constructor, runs on its line. A declaration with neither leaves its
@@ -605,6 +617,7 @@ class Memory:
         self.rodata = read_only_ranges()
         self.bias = load_bias()
         self.leaves = {}
+        self.shown_texts = {}
         self.block_symbols = {}
         self.deferred = {}
         self.deeper = False
@@ -1294,6 +1307,7 @@ class Memory:
             self.scope[frame_id] = {}
         for frame, (_, frame_id) in zip(frames, self.stack):
             self.follow_scope(frame, frame_id, ran_line if frame_id == ran_frame else None)
+        self.texts(frames)
         return [frame_id for _, frame_id in self.stack]
 
     def leave(self, object_id):
@@ -1348,14 +1362,22 @@ class Memory:
             self.watches.drop_object(object_id)
 
     def texts(self, frames):
+        """The value of each variable kept in no memory, as it is now: the
+        register or the expression that holds it may change from a line to
+        the next, and where gdb says it is optimised out here, it cannot be
+        read at this step (None)."""
         for frame, (_, frame_id) in zip(frames, self.stack):
+            symbols = None
             for key, object_id in self.scope[frame_id].items():
                 entry = self.objects[object_id]
-                if entry["kind"] == "register":
-                    text = str(dict(self.symbols_in_scope(frame))[key].value(frame))
-                    if text != entry["text"]:
-                        entry["text"] = text
-                        self.pending["texts"].append([object_id, text])
+                if entry["kind"] not in ("register", "optimized-out"):
+                    continue
+                if symbols is None:
+                    symbols = dict(self.symbols_in_scope(frame))
+                text = value_text(symbols[key], frame)
+                if text != self.shown_texts.get(object_id, entry.get("text")):
+                    self.shown_texts[object_id] = text
+                    self.pending["texts"].append([object_id, text])
 
     def stored_places(self):
         """The program's stores since the last step, each as the pieces of

@@ -78,7 +78,7 @@ const TEXT = {
       `Its declaration, on line ${line}, has not run yet: the object is not constructed, and its bytes are leftovers.`,
     partly: "Some of its parts hold values, some not yet.",
     register: "kept in a register, not in memory",
-    optimized_out: "optimised out: the compiler kept no value of it here",
+    optimized_out: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     reference_of: (name, target) => `${name} is another name for ${target}: what the program does to ${name}, it does to ${target}.`,
     reference_unset: (name) => `${name} refers to nothing yet: its declaration has not run.`,
     capture_value: (name, target) =>
@@ -326,7 +326,7 @@ const TEXT = {
       `A declaração, na linha ${line}, ainda não foi executada: o objeto ainda não foi construído, e estes bytes são residuais.`,
     partly: "Algumas partes já foram inicializadas, outras ainda não.",
     register: "guardada num registrador, não na memória",
-    optimized_out: "eliminada pela otimização: o compilador não guardou o valor dela aqui",
+    optimized_out: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     reference_of: (name, target) =>
       `${name} é outro nome para ${target}: o que o programa faz com ${name}, faz com ${target}.`,
     reference_unset: (name) => `${name} ainda não se refere a nada: a declaração dela ainda não foi executada.`,
@@ -1911,8 +1911,10 @@ function box(state, info, change, level) {
   made.append(heading);
   if (object.address === undefined) {
     made.classList.add("no-memory");
-    made.append(element("p", "note", object.kind === "register"
-      ? `${said.register}: ${state.texts.get(info.id) || ""}` : said.optimized_out));
+    const text = state.texts.get(info.id);
+    // As it is at this step: the register that holds it changes, and where
+    // gdb finds no value of it here, none can be read.
+    made.append(element("p", "note", typeof text === "string" ? `${said.register}: ${text}` : said.optimized_out));
     return made;
   }
   made.dataset.address = object.address;

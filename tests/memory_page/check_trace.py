@@ -11,6 +11,7 @@ given). Each fixture prints facts as it runs, one a line:
 
   @NAME ADDRESS = NUMBER     the object NAME, at ADDRESS, holds NUMBER; a bit
                              field's ADDRESS is its struct's (f.count)
+  @NAME register = NUMBER    the variable NAME, kept in no memory, holds NUMBER
   @NAME ADDRESS -> ADDRESS   the pointer NAME, at ADDRESS, holds that address
   @node ADDRESS = NUMBER     a heap block that the trace types as a node of
                              a std::list or std::map holds NUMBER there
@@ -76,7 +77,9 @@ def fault(text):
 # drawn, with these arguments after the program's name; past_neighbour:
 # some pointer printed as past an array's end has another object at that
 # address, so that the fixture holds the page to it on that row;
-# kept_in_part: the objects longer than the trace keeps of one.
+# kept_in_part: the objects longer than the trace keeps of one;
+# unreadable: a variable kept in no memory that could be read at one step
+# cannot at a later one, where gdb finds no value of it.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -115,7 +118,7 @@ EXPECTED = {
     "strings": {"ended": {"how": "exit", "status": 0}, "literal": "abc"},
     "library": {"ended": {"how": "exit", "status": 0}},
     "streams": {"ended": {"how": "exit", "status": 0}, "output": r"5\n"},
-    "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True},
+    "optimised": {"ended": {"how": "exit", "status": 0}, "no_memory": True, "unreadable": True},
     "vla": {"ended": {"how": "exit", "status": 0}},
     "long_array": {"ended": {"how": "exit", "status": 0}, "kept_in_part": ["table", "text"]},
     "deep": {"ended": {"how": "exit", "status": 0}, "frames": 5, "deeper": True},
@@ -186,6 +189,7 @@ class Memory:
         # The freed blocks gone from the page, by the step they went.
         self.freed_gone = {}
         self.stack = []
+        self.texts = {}
         self.output = ""
         self.index = -1
         self.ran = None
@@ -209,6 +213,8 @@ class Memory:
                 whole = entry["kind"] in ("static", "global", "literal", "parameter", "closure",
                                           "argument")
                 self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
+            if "text" in entry:
+                self.texts[object_id] = entry["text"]
         for object_id in step.get("leave", []):
             self.live.discard(object_id)
             self.gone.add(object_id)
@@ -226,6 +232,8 @@ class Memory:
             self.stored[object_id][offset:offset + len(data)] = b"\1" * len(data)
         for object_id, offset, size in step.get("stored", []):
             self.stored[object_id][offset:offset + size] = b"\1" * size
+        for object_id, text in step.get("texts", []):
+            self.texts[object_id] = text
         self.declared.update(step.get("declared", []))
         for object_id in step.get("freed", []):
             self.freed[object_id] = index
@@ -397,6 +405,9 @@ neighbours = []
 def check_fact(trace, memory, line, arguments):
     name, where, kind, value, aim = FACT.match(line).groups()
     at = f"step {memory.index + 1}, {line!r}"
+    if where == "register":
+        check_register_fact(memory, name, value, at)
+        return
     address = parse_address(where)
     types = types_of(trace)
     found = memory.holding(address)
@@ -627,6 +638,20 @@ def names_on(source, line):
     return set(re.findall(r"(?<![\w.>])[A-Za-z_]\w*", code))
 
 
+def check_register_fact(memory, name, value, at):
+    """A variable kept in no memory holds, at the step that printed it, the
+    value the program printed: what gdb read of it there."""
+    object_id = memory.named(name)
+    if object_id is None or "address" in memory.objects[object_id]:
+        fault(f"{at}: no variable {name} is drawn as kept in no memory")
+        return
+    text = memory.texts.get(object_id)
+    if text is None:
+        fault(f"{at}: the trace says {name} cannot be read here")
+    elif text != value:
+        fault(f"{at}: the trace says {name} holds {text}")
+
+
 def past_the_end(memory, address):
     for object_id in memory.live:
         entry = memory.objects[object_id]
@@ -725,6 +750,10 @@ def check_expected(trace, name, arguments, states, source):
         if entry["kind"] == "literal" and any(start <= int(entry["address"], 16) < start + size
                                               for start, size in blocks):
             fault(f"a string literal is drawn at {entry['address']}, in a heap block")
+    if expected.get("unreadable") and not any(
+            earlier.texts.get(object_id) is not None and later.texts.get(object_id, "") is None
+            for earlier, later in zip(states, states[1:]) for object_id in later.live):
+        fault("no variable kept in no memory that could be read at one step cannot at the next")
     if "literal" in expected:
         texts = [bytes.fromhex(entry["bytes"]) for entry in trace["objects"]
                  if entry["kind"] == "literal"]

@@ -32,6 +32,7 @@
       pastEnd: (p, t) => `${p} guarda o endereço logo depois do fim de ${t}:`,
       happens: (o) => `Por acaso ${o} fica nesse endereço`,
       function: (p, f) => `${p} guarda o endereço da função ${f}`,
+      unreadable: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     },
     en: {
       previous: "← Previous",
@@ -43,6 +44,7 @@
       pastEnd: (p, t) => `${p} holds the address just past the end of ${t}:`,
       happens: (o) => `${o} happens to lie at that address`,
       function: (p, f) => `${p} holds the address of the function ${f}`,
+      unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
   };
   const CONTROLS = ["language", "previous", "next"];
@@ -174,12 +176,13 @@
           declared: new Set(before.declared),
           freed: new Map(before.freed),
           sizes: new Map(before.sizes),
+          texts: new Map(before.texts),
           stack: before.stack,
           output: before.output,
           input: before.input,
         }
       : { live: new Set(), bytes: new Map(), stored: new Map(), declared: new Set(), freed: new Map(),
-          sizes: new Map(), stack: [], output: "", input: "" };
+          sizes: new Map(), texts: new Map(), stack: [], output: "", input: "" };
     const change = run.steps[index];
     const fill = (id, offset, size) => {
       const flags = now.stored.get(id);
@@ -195,6 +198,9 @@
         now.bytes.set(id, bytes);
         const whole = ["static", "global", "literal", "parameter", "closure", "argument"].includes(object.kind);
         now.stored.set(id, new Uint8Array(bytes.length).fill(whole ? 1 : 0));
+      }
+      if (object.text !== undefined) {
+        now.texts.set(id, object.text);
       }
     }
     for (const id of change.leave || []) {
@@ -240,6 +246,9 @@
     }
     for (const id of change.gone || []) {
       now.freed.delete(id);
+    }
+    for (const [id, text] of change.texts || []) {
+      now.texts.set(id, text);
     }
     for (const [kind, text] of change.output || []) {
       now.output += text;
@@ -583,6 +592,9 @@
         continue;
       }
       if (object.address === undefined) {
+        if (object.kind === "register" || object.kind === "optimized-out") {
+          checkNoMemory(where, now, id, box);
+        }
         continue;
       }
       if (!box) {
@@ -707,6 +719,19 @@
       check(where, addresses.every((address, i) => i === 0 || addresses[i - 1] >= address) &&
         tops.every((top, i) => i === 0 || tops[i - 1] <= top),
         "the boxes are not in address order, higher addresses above");
+    }
+  }
+
+  // A variable kept in no memory: its value as the trace read it at this
+  // step, or that it cannot be read here.
+  function checkNoMemory(where, now, id, box) {
+    const note = box ? box.querySelector(".note").textContent : "";
+    const text = now.texts.get(id);
+    if (typeof text === "string") {
+      check(where, note.endsWith(`: ${text}`), `${box.dataset.name} says ${show(note)}, not its value ${text}`);
+    } else {
+      const wanted = LANGUAGES[state.language].unreadable;
+      check(where, note === wanted, `${box ? box.dataset.name : id} says ${show(note)}, not ${show(wanted)}`);
     }
   }
 
@@ -1235,7 +1260,7 @@
     const texts = document.querySelectorAll(
       "[data-text], #language, #counter, #announcement, #byte-order, #pointers li, #notes li, #machine dt, " +
         "#machine dd[data-fact=byte_order], #machine dd[data-fact=runner], .box dt, .gap, .fold-label, " +
-        ".kind, .fold-marker, .bit-group > .part-name, .bit-group .shared",
+        ".kind, .fold-marker, .bit-group > .part-name, .bit-group .shared, .no-memory .note",
     );
     return [...texts].map((text) => [text.id || text.dataset.text || text.tagName, text.textContent]);
   }
