@@ -668,10 +668,12 @@ function ranAt(index) {
   return trace.steps[index - 1].line;
 }
 
-function markStored(state, id, offset, size) {
+// Each byte's last store, as the number of the step that made it (its index
+// and 1): 0 for a byte the program has not stored into.
+function markStored(state, id, offset, size, index) {
   const stored = state.stored.get(id);
   if (stored) {
-    stored.fill(1, offset, Math.min(offset + size, stored.length));
+    stored.fill(index + 1, offset, Math.min(offset + size, stored.length));
   }
 }
 
@@ -684,7 +686,7 @@ function apply(state, index) {
     if (object.bytes !== undefined) {
       const bytes = bytesOf(object.bytes);
       state.bytes.set(id, bytes);
-      state.stored.set(id, new Uint8Array(bytes.length).fill(storedFromTheStart(object) ? 1 : 0));
+      state.stored.set(id, new Int32Array(bytes.length).fill(storedFromTheStart(object) ? index + 1 : 0));
     }
     if (object.refers_to) {
       state.refers.set(id, object.refers_to);
@@ -699,10 +701,10 @@ function apply(state, index) {
   }
   for (const [id, size, text] of change.resized || []) {
     // realloc, in place: the block's new bytes, the old ones as they were.
-    const stored = state.stored.get(id) || new Uint8Array(0);
+    const stored = state.stored.get(id) || new Int32Array(0);
     state.sizes.set(id, size);
     state.bytes.set(id, bytesOf(text));
-    const flags = new Uint8Array(size);
+    const flags = new Int32Array(size);
     flags.set(stored.subarray(0, size));
     state.stored.set(id, flags);
   }
@@ -717,11 +719,11 @@ function apply(state, index) {
     const bytes = state.bytes.get(id);
     if (bytes) {
       bytes.set(bytesOf(text).subarray(0, bytes.length - offset), offset);
-      markStored(state, id, offset, text.length / 2);
+      markStored(state, id, offset, text.length / 2, index);
     }
   }
   for (const [id, offset, size] of change.stored || []) {
-    markStored(state, id, offset, size);
+    markStored(state, id, offset, size, index);
   }
   for (const id of change.declared || []) {
     state.declared.add(id);
@@ -1158,18 +1160,17 @@ function model(state, index) {
       pointers.push(pointer);
     }
   }
+  for (const pointer of pointers) {
+    pointer.target = resolve(state, drawn, pointer);
+  }
   // A freed block is drawn on the step that freed it, and while a pointer
   // still holds an address in it.
   for (const [id, at] of state.freed) {
-    const start = startOf(id);
-    const end = start + BigInt(objectSize(state, id));
-    const held = pointers.some((pointer) => pointer.value >= start && pointer.value < end && pointer.holds === "value");
+    const held = pointers.some((pointer) => pointer.holds === "value" && pointer.target.kind === "freed" &&
+      pointer.target.id === id);
     if (at === index || held) {
       drawn.set(id, { id, object: trace.objects[id], layout: null, label: null, single: false, freed: at });
     }
-  }
-  for (const pointer of pointers) {
-    pointer.target = resolve(state, drawn, pointer);
   }
   return { drawn, pointers };
 }
@@ -1227,7 +1228,7 @@ function typeBlocks(state, drawn) {
       }
       for (const found of viewsIn(state, info, bytes.length)) {
         const block = untyped.get(unsignedOf(bytes, found.offset, trace.machine.pointer_bytes));
-        if (block) {
+        if (block && !heldBefore(state, info.id, found.offset, trace.machine.pointer_bytes, block.id)) {
           const size = type(found.element).size;
           const count = Math.floor(objectSize(state, block.id) / size);
           if (size > 0 && count > 0) {
@@ -1246,7 +1247,7 @@ function typeBlocks(state, drawn) {
           continue;
         }
         const block = untyped.get(unsignedOf(bytes, pointer.offset, type(pointer.type).size));
-        if (!block) {
+        if (!block || heldBefore(state, info.id, pointer.offset, type(pointer.type).size, block.id)) {
           continue;
         }
         const size = type(target).size;
@@ -1309,6 +1310,38 @@ function pointedLabel(info, pointer) {
     }
   }
   return labelOf(info, pointer.path);
+}
+
+// The step at which each object came into memory.
+let enteredCache = null;
+function enteredAt(id) {
+  if (enteredCache === null) {
+    enteredCache = new Map();
+    trace.steps.forEach((change, index) => {
+      for (const entered of change.enter || []) {
+        enteredCache.set(entered, index);
+      }
+    });
+  }
+  return enteredCache.get(id);
+}
+
+// The step of the last store into some bytes of an object; -1 for none.
+function lastStore(state, id, offset, size) {
+  const stored = state.stored.get(id);
+  let last = 0;
+  for (const at of stored ? stored.subarray(offset, offset + size) : []) {
+    last = Math.max(last, at);
+  }
+  return last - 1;
+}
+
+// Whether a pointer was given the address it holds before BLOCK was made
+// there: it held the address of a block freed since, whose place the new
+// one took. It says nothing of the new block, which is what the program
+// stores into and points at now.
+function heldBefore(state, id, offset, size, block) {
+  return trace.objects[block].kind === "block" && lastStore(state, id, offset, size) < enteredAt(block);
 }
 
 // The std::vector and std::string among an object's parts, within its
@@ -1468,6 +1501,12 @@ function resolve(state, drawn, pointer) {
       pastEnd = info;
     }
   }
+  if (inside && pointer.info && heldBefore(state, pointer.info.id, pointer.offset, pointer.size, inside.id)) {
+    const older = freedBefore(state, value, enteredAt(inside.id));
+    if (older) {
+      return older;
+    }
+  }
   if (inside) {
     // The texts of literals and of main's arguments lie one after another:
     // the end of one is only where the next begins.
@@ -1541,6 +1580,19 @@ function elementTypes(typeIndex) {
   const found = [];
   for (let at = type(typeIndex); at.kind === "array"; at = type(at.element)) {
     found.push(at.element);
+  }
+  return found;
+}
+
+// The block freed last, before step BEFORE, that held an address.
+function freedBefore(state, value, before) {
+  let found = null;
+  for (const [id, at] of state.freed) {
+    const start = startOf(id);
+    if (at <= before && value >= start && value < start + BigInt(objectSize(state, id)) &&
+        (found === null || at > found.at)) {
+      found = { kind: "freed", id, at };
+    }
   }
   return found;
 }
@@ -1863,19 +1915,9 @@ function renderBoxes(parent, state, infos, change, level) {
 
 // The line whose run made each heap block: the line that ran in the step
 // the block came in.
-let blockLineCache = null;
 function blockLine(id) {
-  if (blockLineCache === null) {
-    blockLineCache = new Map();
-    trace.steps.forEach((change, index) => {
-      for (const entered of change.enter || []) {
-        if (trace.objects[entered].kind === "block") {
-          blockLineCache.set(entered, index > 0 ? trace.steps[index - 1].line : change.line);
-        }
-      }
-    });
-  }
-  return blockLineCache.get(id);
+  const index = enteredAt(id);
+  return index > 0 ? trace.steps[index - 1].line : trace.steps[index].line;
 }
 
 function titleOf(info, state) {

@@ -16,6 +16,10 @@ given). Each fixture prints facts as it runs, one a line:
   @node ADDRESS = NUMBER     a heap block that the trace types as a node of
                              a std::list or std::map holds NUMBER there
   @control ADDRESS = NUMBER  the same of a shared_ptr's control block
+  @NAME ADDRESS : TYPE, line N
+                             the heap block at ADDRESS, which the pointer NAME
+                             holds the start of, is drawn as TYPE, and was
+                             made on line N
 
 (ADDRESS as printf's %p writes it), and at the step whose output first holds
 the whole line, the trace's memory must say the same. A pointer's fact may
@@ -34,9 +38,11 @@ holds; one line per fault on stderr and 1 otherwise.
 """
 
 import argparse
+import array
 import json
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -79,7 +85,8 @@ def fault(text):
 # address, so that the fixture holds the page to it on that row;
 # kept_in_part: the objects longer than the trace keeps of one;
 # unreadable: a variable kept in no memory that could be read at one step
-# cannot at a later one, where gdb finds no value of it.
+# cannot at a later one, where gdb finds no value of it;
+# reused: a block is made at the address of a block freed before.
 EXPECTED = {
     "assigned": {"ended": {"how": "exit", "status": 0},
                  "stored_at": {"x": "x = 5;", "sum": "sum = 0;", "p": "p = &x;"}},
@@ -127,6 +134,7 @@ EXPECTED = {
     "targets": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0,
                 "past_neighbour": True},
     "bits": {"ended": {"how": "exit", "status": 0}},
+    "reused": {"ended": {"how": "exit", "status": 0}, "blocks": 2, "unfreed": 0, "reused": True},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
     "lambda": {"ended": {"how": "exit", "status": 0},
@@ -212,7 +220,7 @@ class Memory:
                 self.bytes[object_id] = bytearray.fromhex(entry["bytes"])
                 whole = entry["kind"] in ("static", "global", "literal", "parameter", "closure",
                                           "argument")
-                self.stored[object_id] = bytearray([whole] * len(self.bytes[object_id]))
+                self.stored[object_id] = stores(len(self.bytes[object_id]), index if whole else -1)
             if "text" in entry:
                 self.texts[object_id] = entry["text"]
         for object_id in step.get("leave", []):
@@ -222,16 +230,16 @@ class Memory:
             # realloc, in place: the block's new bytes, the old ones as they were.
             stored = self.stored[object_id][:size]
             self.bytes[object_id] = bytearray.fromhex(text)
-            self.stored[object_id] = stored + bytearray(size - len(stored))
+            self.stored[object_id] = stored + stores(size - len(stored), -1)
         for source, target, size in step.get("moved", []):
             if source in self.stored and target in self.stored:
                 self.stored[target][:size] = self.stored[source][:size]
         for object_id, offset, text in step.get("bytes", []):
             data = bytes.fromhex(text)
             self.bytes[object_id][offset:offset + len(data)] = data
-            self.stored[object_id][offset:offset + len(data)] = b"\1" * len(data)
+            self.store(object_id, offset, len(data), index)
         for object_id, offset, size in step.get("stored", []):
-            self.stored[object_id][offset:offset + size] = b"\1" * size
+            self.store(object_id, offset, size, index)
         for object_id, text in step.get("texts", []):
             self.texts[object_id] = text
         self.declared.update(step.get("declared", []))
@@ -254,6 +262,15 @@ class Memory:
         for _, text in step.get("output", []):
             self.output += text
         self.index = index
+
+    def store(self, object_id, offset, size, index):
+        flags = self.stored[object_id]
+        size = max(min(size, len(flags) - offset), 0)
+        flags[offset:offset + size] = stores(size, index)
+
+    def last_store(self, object_id, offset, size):
+        """The step of the last store into those bytes; -1 for none."""
+        return max(self.stored[object_id][offset:offset + size], default=0) - 1
 
     def holding(self, address, size=1, kinds=()):
         """The live object whose bytes hold [address, address + size), of
@@ -281,6 +298,11 @@ class Memory:
         frames = {frame: depth for depth, frame in enumerate(self.stack)}
         found.sort(key=lambda object_id: -frames.get(self.objects[object_id].get("frame"), -1))
         return found[0] if found else None
+
+
+def stores(size, index):
+    """Each byte's last store, as its step's index and 1; 0 for none."""
+    return array.array("i", [index + 1]) * size
 
 
 def types_of(trace):
@@ -389,6 +411,9 @@ def bit_field_value(data, field, types, byte_order):
 def number_of(data, described, byte_order):
     if described["kind"] in ("int", "char", "enum"):
         return int.from_bytes(data, byte_order, signed=described.get("signed", False))
+    if described["kind"] == "float":
+        order = "<" if byte_order == "little" else ">"
+        return struct.unpack(order + ("f" if len(data) == 4 else "d"), data)[0]
     return int.from_bytes(data, byte_order)
 
 
@@ -402,7 +427,13 @@ FACT = re.compile(r"^@(\S+) (\S+) (=|->) (\S+)(?: (.+))?$")
 neighbours = []
 
 
-def check_fact(trace, memory, line, arguments):
+BLOCK_FACT = re.compile(r"^@(\w+) (\S+) : (.+), line (\d+)$")
+
+
+def check_fact(trace, memory, states, line, arguments):
+    if BLOCK_FACT.match(line):
+        check_block_fact(trace, memory, states, line)
+        return
     name, where, kind, value, aim = FACT.match(line).groups()
     at = f"step {memory.index + 1}, {line!r}"
     if where == "register":
@@ -469,7 +500,8 @@ def check_fact(trace, memory, line, arguments):
         described = types[index]
         size = described["size"]
         data = bytes(memory.bytes[object_id][offset:offset + size])
-        if number_of(data, described, arguments.byte_order) != int(value):
+        number = float(value) if described["kind"] == "float" else int(value)
+        if number_of(data, described, arguments.byte_order) != number:
             fault(f"{at}: its cells are {data.hex()}, not {value} as a {described['name']}")
     stored = memory.stored[object_id][offset:offset + size]
     watched = trace["watches"] and not entry.get("unwatched")
@@ -652,6 +684,70 @@ def check_register_fact(memory, name, value, at):
         fault(f"{at}: the trace says {name} holds {text}")
 
 
+def check_block_fact(trace, memory, states, line):
+    """The heap block at ADDRESS is drawn as the pointers the program gave
+    its address since it was made type it, and was made on its own line."""
+    name, where, shown, made = BLOCK_FACT.match(line).groups()
+    at = f"step {memory.index + 1}, {line!r}"
+    address = parse_address(where)
+    found = memory.holding(address)
+    if found is None or found[1] != 0 or memory.objects[found[0]]["kind"] != "block":
+        fault(f"{at}: no heap block drawn starts at {address:x}")
+        return
+    block = found[0]
+    entered = next(index for index, step in enumerate(trace["steps"])
+                   if block in step.get("enter", []))
+    if states[entered].ran != int(made):
+        fault(f"{at}: the block came at the step after line {states[entered].ran}, not line {made}")
+    typed = block_types(trace, memory, block, entered)
+    if name not in typed:
+        fault(f"{at}: {name} was not given the block's start since it was made")
+    for pointer, described in typed.items():
+        if described != shown:
+            fault(f"{at}: {pointer}, given the block's start since it was made, "
+                  f"types it {described}")
+
+
+def block_types(trace, memory, block, entered):
+    """What the pointers of the program's variables that were given the
+    start of BLOCK at or after the step it came in make of it: a pointer
+    given that address before then held an older block's, freed since."""
+    types = types_of(trace)
+    start = int(memory.objects[block]["address"], 16)
+    size = len(memory.bytes[block])
+    typed = {}
+    for object_id in memory.live:
+        entry = memory.objects[object_id]
+        if entry["kind"] == "block" or "type" not in entry or object_id not in memory.bytes:
+            continue
+        for offset, pointer in pointer_leaves(types, entry["type"], 0):
+            width = types[pointer]["size"]
+            data = bytes(memory.bytes[object_id][offset:offset + width])
+            target = types[pointer].get("target")
+            if int.from_bytes(data, trace["machine"]["byte_order"]) != start or target is None \
+                    or memory.last_store(object_id, offset, width) < entered:
+                continue
+            count = size // types[target]["size"]
+            name = types[target]["name"]
+            typed[entry["name"]] = name if count == 1 else f"{name} [{count}]"
+    return typed
+
+
+def pointer_leaves(types, index, base):
+    """The pointers among a type's bytes, as (offset, their type)."""
+    described = types[index]
+    if described["kind"] == "pointer" and not described.get("function"):
+        return [(base, index)]
+    if described["kind"] == "array":
+        size = types[described["element"]]["size"]
+        return [leaf for i in range(min(described["count"], 64))
+                for leaf in pointer_leaves(types, described["element"], base + i * size)]
+    if described["kind"] in ("struct", "union") and not described.get("view"):
+        return [leaf for field in described["fields"] if "bits" not in field
+                for leaf in pointer_leaves(types, field["type"], base + field["offset"])]
+    return []
+
+
 def past_the_end(memory, address):
     for object_id in memory.live:
         entry = memory.objects[object_id]
@@ -736,6 +832,12 @@ def check_expected(trace, name, arguments, states, source):
                           for step in trace["steps"])]
         if len(zeroed) != expected["zeroed"]:
             fault(f"{len(zeroed)} blocks hold a value from the start, not {expected['zeroed']}")
+    if expected.get("reused") and not any(
+            trace["objects"][entered]["kind"] == "block" and any(
+                trace["objects"][freed]["address"] == trace["objects"][entered]["address"]
+                for freed in state.freed)
+            for state, step in zip(states, trace["steps"]) for entered in step.get("enter", [])):
+        fault("no block is made where a block freed before was")
     if "returned_pointer" in expected:
         check_returned(trace, states, expected["returned_pointer"])
     if expected.get("no_memory") and not any(entry["kind"] in ("optimized-out", "register")
@@ -1254,7 +1356,7 @@ def replay(trace):
             key: value.copy() if isinstance(value, (set, dict, list)) else value
             for key, value in memory.__dict__.items()})
         snapshot.bytes = {key: bytearray(value) for key, value in memory.bytes.items()}
-        snapshot.stored = {key: bytearray(value) for key, value in memory.stored.items()}
+        snapshot.stored = {key: array.array("i", value) for key, value in memory.stored.items()}
         states.append(snapshot)
     return states
 
@@ -1315,8 +1417,8 @@ def main():
         for state in states:
             for line in state.output.split("\n")[:-1][checked:]:
                 checked += 1
-                if FACT.match(line):
-                    check_fact(trace, state, line, arguments)
+                if FACT.match(line) or BLOCK_FACT.match(line):
+                    check_fact(trace, state, states, line, arguments)
         check_expected(trace, arguments.program, arguments, states, source)
     for text in faults:
         print(f"{arguments.page}: {text}", file=sys.stderr)

@@ -32,6 +32,7 @@
       pastEnd: (p, t) => `${p} guarda o endereço logo depois do fim de ${t}:`,
       happens: (o) => `Por acaso ${o} fica nesse endereço`,
       function: (p, f) => `${p} guarda o endereço da função ${f}`,
+      line: (n) => `na linha ${n}`,
       unreadable: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     },
     en: {
@@ -44,6 +45,7 @@
       pastEnd: (p, t) => `${p} holds the address just past the end of ${t}:`,
       happens: (o) => `${o} happens to lie at that address`,
       function: (p, f) => `${p} holds the address of the function ${f}`,
+      line: (n) => `, line ${n}`,
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
   };
@@ -168,6 +170,7 @@
       return replays[index];
     }
     const before = index > 0 ? replay(run, index - 1) : null;
+    // stored: each byte's last store, as the index of its step and 1.
     const now = before
       ? {
           live: new Set(before.live),
@@ -187,7 +190,7 @@
     const fill = (id, offset, size) => {
       const flags = now.stored.get(id);
       if (flags) {
-        flags.fill(1, offset, Math.min(flags.length, offset + size));
+        flags.fill(index + 1, offset, Math.min(flags.length, offset + size));
       }
     };
     for (const id of change.enter || []) {
@@ -197,7 +200,7 @@
         const bytes = Uint8Array.from(object.bytes.match(/../g) || [], (pair) => parseInt(pair, 16));
         now.bytes.set(id, bytes);
         const whole = ["static", "global", "literal", "parameter", "closure", "argument"].includes(object.kind);
-        now.stored.set(id, new Uint8Array(bytes.length).fill(whole ? 1 : 0));
+        now.stored.set(id, new Int32Array(bytes.length).fill(whole ? index + 1 : 0));
       }
       if (object.text !== undefined) {
         now.texts.set(id, object.text);
@@ -216,10 +219,10 @@
       now.stack = change.stack;
     }
     for (const [id, size, text] of change.resized || []) {
-      const stored = now.stored.get(id) || new Uint8Array(0);
+      const stored = now.stored.get(id) || new Int32Array(0);
       now.sizes.set(id, size);
       now.bytes.set(id, Uint8Array.from(text.match(/../g) || [], (pair) => parseInt(pair, 16)));
-      const flags = new Uint8Array(size);
+      const flags = new Int32Array(size);
       flags.set(stored.subarray(0, size));
       now.stored.set(id, flags);
     }
@@ -528,6 +531,50 @@
     return element.dataset.path || null;
   }
 
+  // Where the std::vectors and std::strings among a type's bytes keep the
+  // address of their blocks.
+  function viewPointersIn(run, typeIndex, base, found) {
+    const described = run.types[typeIndex];
+    if (described.view) {
+      found.push(base + (described.view.kind === "vector" ? described.view.start : described.view.pointer));
+    } else if (described.kind === "array") {
+      const width = run.types[described.element].size;
+      for (let i = 0; i < Math.min(described.count, 64); i++) {
+        viewPointersIn(run, described.element, base + i * width, found);
+      }
+    } else if (described.kind === "struct" || described.kind === "union") {
+      for (const field of described.fields.filter((field) => field.bits === undefined)) {
+        viewPointersIn(run, field.type, base + field.offset, found);
+      }
+    }
+    return found;
+  }
+
+  // The step each object came in.
+  function enteredAt(run, id) {
+    return run.steps.findIndex((change) => (change.enter || []).includes(id));
+  }
+
+  // The step of the last store into some bytes of an object; -1 for none.
+  function lastStore(now, id, offset, size) {
+    const stored = now.stored.get(id);
+    return stored ? Math.max(0, ...stored.subarray(offset, offset + size)) - 1 : -1;
+  }
+
+  // The freed block, freed last before step BEFORE, that held ADDRESS: what a
+  // pointer given ADDRESS before a new block was made there points at.
+  function freedHolding(run, now, address, before) {
+    let found;
+    for (const [id, at] of now.freed) {
+      const object = run.objects[id];
+      if (at <= before && address >= startOf(object) && address < startOf(object) + BigInt(object.size) &&
+          (found === undefined || at > now.freed.get(found))) {
+        found = id;
+      }
+    }
+    return found;
+  }
+
   // Where an arrow's shape starts, in the window: its first point.
   function firstPoint(shape) {
     const point = shape.getPointAtLength(0);
@@ -697,12 +744,22 @@
             `the part ${part.dataset.path} at ${part.dataset.address} is ${wanted.length === 0 ? "no part" : wanted.join(" or ")}`);
         }
       }
-      if (object.kind !== "block" && object.type !== undefined) {
+      if (object.kind === "block" && object.type === undefined) {
+        checkBlockType(where, run, now, id, box);
+      } else if (object.type !== undefined) {
         checkBitFields(where, run, now, id, box);
       }
     }
     for (const [id, box] of shown) {
       const object = run.objects[id];
+      if (object.kind === "block") {
+        // Its own allocation's line, whatever block had its address before.
+        const entered = enteredAt(run, id);
+        const line = entered > 0 ? run.steps[entered - 1].line : run.steps[entered].line;
+        const title = box.querySelector(".name").textContent;
+        check(where, title.includes(LANGUAGES[state.language].line(line)),
+          `the block at ${object.address} is titled ${show(title)}, not for its line ${line}`);
+      }
       if (now.freed.has(id)) {
         check(where, box.classList.contains("freed") && !box.querySelector(".cell"),
           `the freed block at ${object.address} is drawn as if it held bytes`);
@@ -808,6 +865,62 @@
         check(where, shared.includes(row.dataset.path),
           `the words on the bytes that ${row.dataset.path} shares do not name it: ${show(shared)}`);
       }
+    }
+  }
+
+  // A heap block that a variable's pointer was given the start of since the
+  // block was made is typed by such a pointer and named by it; a pointer given that
+  // address before held an older block's, and neither types nor names it.
+  function checkBlockType(where, run, now, id, box) {
+    const object = run.objects[id];
+    const entered = enteredAt(run, id);
+    const start = startOf(object);
+    // Each pointer by its label and the type it gives the block; two may
+    // share a label (this, in a constructor and in its base's).
+    const fresh = [];
+    const stale = [];
+    let viewed = false;
+    for (const other of now.live) {
+      const holder = run.objects[other];
+      const bytes = now.bytes.get(other);
+      if (holder.kind === "block" || holder.type === undefined || !bytes) {
+        continue;
+      }
+      viewed = viewed || viewPointersIn(run, holder.type, 0, []).some((offset) =>
+        numberAt(run, bytes, offset, run.machine.pointer_bytes) === start);
+      for (const offset of pointersIn(run, holder.type, 0, [], bytes.length)) {
+        const pointer = { offset, type: pointerAt(run, holder.type, offset) };
+        const described = run.types[pointer.type];
+        const last = lastStore(now, other, pointer.offset, described.size);
+        if (numberAt(run, bytes, pointer.offset, described.size) !== start || last < 0 ||
+            described.target === undefined || run.types[described.target].size === 0) {
+          continue;
+        }
+        const label = holder.name + pathAt(run, holder.type, pointer.offset, described.size, "");
+        if (last < entered) {
+          stale.push(label);
+          continue;
+        }
+        const element = described.target;
+        const count = Math.floor((now.sizes.get(id) || object.size) / run.types[element].size);
+        fresh.push([label, count === 1 ? run.types[element].name : `${run.types[element].name} [${count}]`]);
+      }
+    }
+    const parts = [...box.querySelectorAll(".part[data-path]")].map((part) => part.dataset.path);
+    const namedBy = (label) => parts.some((path) => path.startsWith(`${label}[`) || path.startsWith(`${label}->`) ||
+      path === `*${label}` || path.startsWith(`(*${label})`));
+    const labels = fresh.map(([label]) => label);
+    const types = fresh.map(([, typed]) => typed);
+    for (const label of stale) {
+      check(where, !namedBy(label) || labels.includes(label),
+        `the block at ${object.address} is named by ${label}, given its address before the block was made`);
+    }
+    if (fresh.length > 0 && !viewed) {
+      const shown = box.querySelector("dd.type").textContent;
+      check(where, types.includes(shown),
+        `the block at ${object.address} is drawn as ${shown}, not as ${[...new Set(types)].join(" or ")}`);
+      check(where, parts.length === 0 || labels.some(namedBy),
+        `the block at ${object.address} is not named by ${labels.join(" or ")}`);
     }
   }
 
@@ -931,11 +1044,21 @@
       check(where, startBox && startBox.closest(".box") &&
         Number(startBox.closest(".box").dataset.id) === source.id,
         `the arrow from ${arrow.dataset.from} does not start at its pointer's box`);
-      const target = holder(run, now, value);
-      const freed = [...now.freed.keys()].find((id) => {
+      let target = holder(run, now, value);
+      let freed = [...now.freed.keys()].find((id) => {
         const object = run.objects[id];
         return value >= startOf(object) && value < startOf(object) + BigInt(object.size);
       });
+      // A pointer given its address before the block there now was made
+      // points into the block freed before it.
+      if (target && run.objects[target.id].kind === "block" &&
+          lastStore(now, source.id, source.offset, width) < enteredAt(run, target.id)) {
+        const older = freedHolding(run, now, value, enteredAt(run, target.id));
+        if (older !== undefined) {
+          target = null;
+          freed = older;
+        }
+      }
       const box = document.querySelector(`#regions .box[data-id="${target ? target.id : freed}"]`);
       if (!box) {
         fault(where, `the arrow from ${arrow.dataset.from} goes to ${arrow.dataset.to}, where no box is`);
