@@ -112,6 +112,9 @@ class Types:
         # gdb's own type of each, for what only gdb can tell of an object
         # of it (its dynamic type).
         self.of_gdb = []
+        # The classes with a vtable, by index: a pointer to one may hold
+        # the address of an object of a class derived from it.
+        self.polymorphic = set()
 
     def index(self, type_, depth=0):
         name = str(type_)
@@ -127,6 +130,8 @@ class Types:
         self.described.append(None)
         self.of_gdb.append(type_)
         self.described[found] = self.describe(type_, name, depth)
+        if self.described[found].get("polymorphic"):
+            self.polymorphic.add(found)
         return found
 
     @staticmethod
@@ -179,6 +184,8 @@ class Types:
                 for pattern, kind in table:
                     if pattern.fullmatch(str(real)):
                         described[key] = kind
+            if is_polymorphic(real):
+                described["polymorphic"] = True
             view = library_view(real, self, depth)
             if view:
                 described["view"] = view
@@ -231,6 +238,16 @@ def element_of(type_):
         except (gdb.error, RuntimeError, TypeError):
             pass
     return type_
+
+
+def is_polymorphic(real):
+    """Whether a class has a vtable: its objects then say their own class."""
+    for field in real.fields():
+        if field.artificial and (field.name or "").startswith("_vptr"):
+            return True
+        if field.is_base_class and is_polymorphic(field.type.strip_typedefs()):
+            return True
+    return False
 
 
 def bit_span(field):
@@ -617,6 +634,8 @@ class Memory:
         self.rodata = read_only_ranges()
         self.bias = load_bias()
         self.leaves = {}
+        self.class_leaves = {}
+        self.dynamic = {}
         self.shown_texts = {}
         self.block_symbols = {}
         self.deferred = {}
@@ -644,7 +663,8 @@ class Memory:
     @staticmethod
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
-                "freed": [], "gone": [], "refers": [], "texts": [], "moved": [], "faults": []}
+                "freed": [], "gone": [], "refers": [], "texts": [], "moved": [], "faults": [],
+                "dynamic": []}
 
     # The objects and what the trace says of each.
 
@@ -822,6 +842,9 @@ class Memory:
             return None
         self.pending["freed"].append(object_id)
         if self.faults is not None:
+            # What the line stored and read before this free was done while
+            # the block was still the program's (a destructor's stores).
+            self.stored_places()
             self.faults.freed(object_id, how)
         self.freed[object_id] = (address, address + self.sizes[object_id])
         self.forget(object_id)
@@ -967,6 +990,74 @@ class Memory:
                      for o in self.pointer_leaves(field["type"], code, text)]
         self.leaves[key] = found
         return found
+
+    def class_pointers(self, type_index):
+        """The pointers among a type's bytes whose target is a class with a
+        vtable, as (offset, that class's index)."""
+        if type_index in self.class_leaves:
+            return self.class_leaves[type_index]
+        described = self.types.described[type_index]
+        found = []
+        if described["kind"] == "pointer" and described.get("target") in self.types.polymorphic:
+            found = [(0, described["target"])]
+        elif described["kind"] == "array":
+            inner = self.class_pointers(described["element"])
+            size = self.types.described[described["element"]]["size"]
+            if inner:
+                found = [(i * size + o, c) for i in range(min(described["count"], 1024))
+                         for o, c in inner]
+        elif described["kind"] in ("struct", "union") and "view" not in described:
+            found = [(field["offset"] + o, c) for field in described["fields"]
+                     if "bits" not in field for o, c in self.class_pointers(field["type"])]
+        self.class_leaves[type_index] = found
+        return found
+
+    def dynamic_types(self):
+        """The class of each block of the program's that a pointer to a class
+        with a vtable holds the start of, as gdb reads it from the vtable the
+        block's first bytes point at: an object of a derived class reached
+        through a pointer to its base is an object of the derived class."""
+        starts = {int(self.objects[block]["address"], 16): block for block in self.blocks.values()
+                  if block in self.last}
+        if not starts or not self.types.polymorphic:
+            return
+        width = self.pointer_bytes
+        for object_id in list(self.live):
+            entry = self.objects[object_id]
+            if "type" not in entry or entry["kind"] == "block":
+                continue
+            data = self.last[object_id]
+            for offset, target in self.class_pointers(entry["type"]):
+                value = int.from_bytes(data[offset:offset + width], self.byte_order)
+                block = starts.get(value)
+                if block is not None:
+                    self.note_class(block, value, target)
+
+    def note_class(self, block, address, target):
+        """Notes the class of the block's object, where its vtable has
+        changed since last seen."""
+        vtable = self.last[block][:self.pointer_bytes]
+        if self.dynamic.get(block, (None, None))[0] == vtable:
+            return
+        static = self.types.of_gdb[target]
+        found = self.dynamic_type(address, static) or static
+        try:
+            found = found.unqualified()
+            index = self.types.index(found)
+        except (gdb.error, RuntimeError):
+            return
+        fits = found.sizeof <= self.sizes[block]
+        if not fits or not self.types.described[index].get("polymorphic"):
+            return
+        # gdb gives the pointer's own class where no vtable says another
+        # (bytes the constructor has not stored yet): that says nothing new
+        # of a block of no class known yet.
+        before = self.dynamic.get(block, (None, None))[1]
+        if before is None and index == target:
+            return
+        self.dynamic[block] = (vtable, index)
+        if index != before:
+            self.pending["dynamic"].append([block, index])
 
     def counted_leaves(self, type_index):
         """Where a type's bytes keep a shared_ptr's pointer to its control
@@ -1490,6 +1581,7 @@ class Memory:
                     for _, offset, hex_ in found:
                         self.watches.drop_piece(object_id, offset, len(hex_) // 2)
         self.forget_unheld()
+        self.dynamic_types()
         changed, self.pending = self.pending, self.fresh_changes()
         changed["bytes"] = runs
         # Stores past the bytes kept of an object are none of the page's.

@@ -591,13 +591,14 @@ function freshState() {
     refers: new Map(),
     texts: new Map(),
     sizes: new Map(),
+    dynamic: new Map(),
     stack: [],
   };
 }
 
 function copyState(state) {
   const copy = { ...state, live: new Set(state.live), declared: new Set(state.declared) };
-  for (const key of ["freed", "left", "refers", "texts", "sizes"]) {
+  for (const key of ["freed", "left", "refers", "texts", "sizes", "dynamic"]) {
     copy[key] = new Map(state[key]);
   }
   copy.bytes = new Map([...state.bytes].map(([id, bytes]) => [id, bytes.slice()]));
@@ -742,6 +743,9 @@ function apply(state, index) {
   }
   for (const [id, text] of change.texts || []) {
     state.texts.set(id, text);
+  }
+  for (const [id, typeIndex] of change.dynamic || []) {
+    state.dynamic.set(id, typeIndex);
   }
   if (change.stack) {
     // A frame's variables go with it.
@@ -1250,13 +1254,14 @@ function typeBlocks(state, drawn) {
         if (!block || heldBefore(state, info.id, pointer.offset, type(pointer.type).size, block.id)) {
           continue;
         }
-        const size = type(target).size;
+        const element = classIn(state, block.id, target);
+        const size = type(element).size;
         const count = Math.floor(objectSize(state, block.id) / size);
         if (count === 0 && block.object.type === undefined) {
           continue;
         }
-        claim(block, info, pointer.offset, pointedLabel(info, pointer), count === 1 ? target : { kind: "array",
-          element: target, count, size: count * size, name: `${type(target).name} [${count}]` }, count === 1);
+        claim(block, info, pointer.offset, pointedLabel(info, pointer), count === 1 ? element : { kind: "array",
+          element, count, size: count * size, name: `${type(element).name} [${count}]` }, count === 1);
       }
     }
     named = next;
@@ -1342,6 +1347,19 @@ function lastStore(state, id, offset, size) {
 // stores into and points at now.
 function heldBefore(state, id, offset, size, block) {
   return trace.objects[block].kind === "block" && lastStore(state, id, offset, size) < enteredAt(block);
+}
+
+// What a pointer to TARGET finds in a block: for a class with a vtable,
+// the class of the block's own object, as the vtable its first bytes point
+// at says, once its constructor has stored that address, and where it is
+// TARGET or a class derived from it (Shape *s = new Square(2): a Square).
+function classIn(state, block, target) {
+  const own = state.dynamic.get(block);
+  if (own === undefined || !type(target).polymorphic ||
+      holding(state, block, 0, trace.machine.pointer_bytes) !== "value") {
+    return target;
+  }
+  return sameType(own, target) || derivesFrom(own, target) ? own : target;
 }
 
 // The std::vector and std::string among an object's parts, within its

@@ -578,10 +578,10 @@ class Lines:
         # protector's check): no step stops there.
         self.openings = {line for line in starts.values()
                          if line > len(source_lines) or ";" not in source_lines[line - 1]}
-        self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True)
-                       for pc, (line, start) in sorted(places.items())
-                       if pc not in functions and not (line == starts.get(start) and
-                                                       line in self.openings)]
+        self.pcs = {pc for pc, (line, start) in places.items()
+                    if pc not in functions and not (line == starts.get(start) and
+                                                    line in self.openings)}
+        self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True) for pc in sorted(self.pcs)]
 
     def enable(self, on):
         for point in self.points:
@@ -1063,7 +1063,10 @@ class Recording:
             # (the store of what it returned): the line goes on, as with
             # gdb's own step.
             returned = key != start_key and self.calling.get(key) == sal.line
-            if sal.pc == frame.pc() and elsewhere and not returned:
+            # Only where a line's breakpoint is: a watch that stops the
+            # program just after a store may leave it at the start of a
+            # line that is no step (a constructor's opening line).
+            if frame.pc() in self.lines.pcs and elsewhere and not returned:
                 return "stepped"
 
     def snapshot(self, ran_line, ran_frame, lost=False):

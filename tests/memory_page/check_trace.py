@@ -134,6 +134,7 @@ EXPECTED = {
     "targets": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0,
                 "past_neighbour": True},
     "bits": {"ended": {"how": "exit", "status": 0}},
+    "derived": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
     "reused": {"ended": {"how": "exit", "status": 0}, "blocks": 2, "unfreed": 0, "reused": True},
     "edited_lesson": {"ended": {"how": "exit", "status": 0},
                       "points": {"ptr": "valor", "pp": "ptr"}},
@@ -198,6 +199,7 @@ class Memory:
         self.freed_gone = {}
         self.stack = []
         self.texts = {}
+        self.classes = {}
         self.output = ""
         self.index = -1
         self.ran = None
@@ -242,6 +244,8 @@ class Memory:
             self.store(object_id, offset, size, index)
         for object_id, text in step.get("texts", []):
             self.texts[object_id] = text
+        for object_id, class_ in step.get("dynamic", []):
+            self.classes[object_id] = class_
         self.declared.update(step.get("declared", []))
         for object_id in step.get("freed", []):
             self.freed[object_id] = index
@@ -338,7 +342,8 @@ def empty(types, index):
 
 def pointed_type(types, memory, name):
     """The type of what NAME names, for a fact about a heap block: h[1] (h's
-    target), p->value (a field of p's target), v[2] (a vector's element)."""
+    target), p->value (a field of p's target, or of the class of the object
+    it points at), v[2] (a vector's element)."""
     found = re.match(r"(\w+)(.*)", name)
     object_id = memory.named(found.group(1))
     if object_id is None or "type" not in memory.objects[object_id]:
@@ -352,10 +357,14 @@ def pointed_type(types, memory, name):
     target = described["target"]
     field = re.match(r"->(\w+)", rest)
     if field:
-        for member in types[target].get("fields", []):
-            if member["name"] == field.group(1):
-                return member["type"]
-        return None
+        width = described["size"]
+        held = int.from_bytes(bytes(memory.bytes[object_id][:width]),
+                              memory.trace["machine"]["byte_order"])
+        block = memory.holding(held)
+        if block is not None and block[1] == 0:
+            target = own_class(types, memory, block[0], target)
+        member = field_named(types, target, field.group(1))
+        return member["type"] if member else None
     return target
 
 
@@ -369,6 +378,27 @@ def field_named(types, index, name):
             if inner is not None:
                 return dict(inner, offset=field["offset"] + inner["offset"])
     return None
+
+
+def own_class(types, memory, block, target):
+    """The class a pointer to TARGET finds in a block: the block's own, as
+    the trace read it from its vtable, once the program has stored the
+    vtable's address and where it is TARGET or derived from it."""
+    found = memory.classes.get(block)
+    width = memory.trace["machine"]["pointer_bytes"]
+    if found is None or not types[target].get("polymorphic") or \
+            not any(memory.stored[block][:width]):
+        return target
+    return found if derives(types, found, target) else target
+
+
+def derives(types, derived, base):
+    def plain(name):
+        return re.sub(r"^((const|volatile) )+", "", name)
+    if plain(types[derived]["name"]) == plain(types[base]["name"]):
+        return True
+    return any(field.get("base") and derives(types, field["type"], base)
+               for field in types[derived].get("fields", []))
 
 
 def bit_field(types, index, path):
@@ -727,8 +757,9 @@ def block_types(trace, memory, block, entered):
             if int.from_bytes(data, trace["machine"]["byte_order"]) != start or target is None \
                     or memory.last_store(object_id, offset, width) < entered:
                 continue
-            count = size // types[target]["size"]
-            name = types[target]["name"]
+            element = own_class(types, memory, block, target)
+            count = size // types[element]["size"]
+            name = types[element]["name"]
             typed[entry["name"]] = name if count == 1 else f"{name} [{count}]"
     return typed
 
@@ -950,23 +981,23 @@ FAULT_FIELDS = {"overflow": ("by", "what", "part", "wrote"), "freed": ("access",
 def check_faults(trace, states, wanted, code):
     """Every fault the trace names is one that WANTED lists, at the step
     after its statement ran, and each holds to the memory replayed here."""
-    named = [(index, fault) for index, step in enumerate(trace["steps"])
-             for fault in step.get("faults", [])]
-    for index, fault in named:
-        check_fault(trace, states, index, fault)
+    named = [(index, told) for index, step in enumerate(trace["steps"])
+             for told in step.get("faults", [])]
+    for index, told in named:
+        check_fault(trace, states, index, told)
     for want in wanted:
         lines = [number for number, text in code.items() if text == want["at"]]
-        found = [fault for index, fault in named if states[index].ran in lines
-                 and fault["kind"] == want["kind"]
-                 and all(fault.get(key) == want[key] for key in FAULT_FIELDS[want["kind"]])
-                 and [[offset, size] for _, offset, size, *_ in fault.get("into", [])]
+        found = [told for index, told in named if states[index].ran in lines
+                 and told["kind"] == want["kind"]
+                 and all(told.get(key) == want[key] for key in FAULT_FIELDS[want["kind"]])
+                 and [[offset, size] for _, offset, size, *_ in told.get("into", [])]
                  == want.get("into", [])]
         if len(found) != 1:
-            fault_text = [fault for index, fault in named if states[index].ran in lines]
+            fault_text = [told for index, told in named if states[index].ran in lines]
             fault(f"{len(found)} faults named after {want['at']!r} are {want}: {fault_text}")
     if len(named) != len(wanted):
         fault(f"the trace names {len(named)} faults, not {len(wanted)}: "
-              f"{[fault for _, fault in named]}")
+              f"{[told for _, told in named]}")
 
 
 def check_fault(trace, states, index, named):

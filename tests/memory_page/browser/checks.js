@@ -178,6 +178,7 @@
           stored: new Map([...before.stored].map(([id, bytes]) => [id, bytes.slice()])),
           declared: new Set(before.declared),
           freed: new Map(before.freed),
+          classes: new Map(before.classes),
           sizes: new Map(before.sizes),
           texts: new Map(before.texts),
           stack: before.stack,
@@ -185,7 +186,7 @@
           input: before.input,
         }
       : { live: new Set(), bytes: new Map(), stored: new Map(), declared: new Set(), freed: new Map(),
-          sizes: new Map(), texts: new Map(), stack: [], output: "", input: "" };
+          sizes: new Map(), texts: new Map(), classes: new Map(), stack: [], output: "", input: "" };
     const change = run.steps[index];
     const fill = (id, offset, size) => {
       const flags = now.stored.get(id);
@@ -252,6 +253,9 @@
     }
     for (const [id, text] of change.texts || []) {
       now.texts.set(id, text);
+    }
+    for (const [id, typeIndex] of change.dynamic || []) {
+      now.classes.set(id, typeIndex);
     }
     for (const [kind, text] of change.output || []) {
       now.output += text;
@@ -575,6 +579,27 @@
     return found;
   }
 
+  function derives(run, derived, base) {
+    const plain = (name) => name.replace(/^((const|volatile) )+/, "");
+    if (plain(run.types[derived].name) === plain(run.types[base].name)) {
+      return true;
+    }
+    return (run.types[derived].fields || []).some((field) => field.base && derives(run, field.type, base));
+  }
+
+  // What a pointer to TARGET finds in a block: the class of the block's own
+  // object, as the trace read it from the vtable, once the program stored
+  // the vtable's address there and where it is TARGET or derived from it.
+  function classIn(run, now, block, target) {
+    const own = now.classes.get(block);
+    const width = run.machine.pointer_bytes;
+    if (own === undefined || !run.types[target].polymorphic ||
+        !now.stored.get(block).subarray(0, width).some(Boolean) || !derives(run, own, target)) {
+      return target;
+    }
+    return own;
+  }
+
   // Where an arrow's shape starts, in the window: its first point.
   function firstPoint(shape) {
     const point = shape.getPointAtLength(0);
@@ -869,7 +894,8 @@
   }
 
   // A heap block that a variable's pointer was given the start of since the
-  // block was made is typed by such a pointer and named by it; a pointer given that
+  // block was made is typed by such a pointer (by the class of its object,
+  // for a class with a vtable) and named by it; a pointer given that
   // address before held an older block's, and neither types nor names it.
   function checkBlockType(where, run, now, id, box) {
     const object = run.objects[id];
@@ -901,7 +927,7 @@
           stale.push(label);
           continue;
         }
-        const element = described.target;
+        const element = classIn(run, now, id, described.target);
         const count = Math.floor((now.sizes.get(id) || object.size) / run.types[element].size);
         fresh.push([label, count === 1 ? run.types[element].name : `${run.types[element].name} [${count}]`]);
       }
