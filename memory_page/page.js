@@ -115,7 +115,7 @@ const TEXT = {
     not_in_use: "not in use",
     padding: "padding",
     bit_fields: "bit fields",
-    bits: (n, digits) => `${n === 1 ? "1 bit" : n + " bits"}: ${digits}`,
+    bits: (n, digits) => `(${n === 1 ? "1 bit" : n + " bits"}: ${digits})`,
     bits_shared: (names) =>
       `${names} share these bytes: each holds its own bits of them, so a store into one changes its bits ` +
       "and leaves the others' as they were.",
@@ -366,7 +366,7 @@ const TEXT = {
     not_in_use: "não usado",
     padding: "preenchimento",
     bit_fields: "campos de bits",
-    bits: (n, digits) => `${n === 1 ? "1 bit" : n + " bits"}: ${digits}`,
+    bits: (n, digits) => `(${n === 1 ? "1 bit" : n + " bits"}: ${digits})`,
     bits_shared: (names) =>
       `${names} compartilham estes bytes: cada um guarda os seus próprios bits deles, então armazenar num deles ` +
       "muda os bits dele e deixa os dos outros como estavam.",
