@@ -204,6 +204,7 @@ const TEXT = {
     ended_exception: (name, meaning, line) =>
       `On line ${line}, Windows stopped the program with the exception ${name}: ${meaning}.`,
     at_address: (a) => ` (at the address ${a})`,
+    at_no_address: " (at an address this machine cannot use at all, so the system does not say which)",
     meanings: {
       SIGSEGV: "the program used memory it may not use",
       SIGBUS: "the program used an address the machine cannot reach",
@@ -464,6 +465,7 @@ const TEXT = {
     ended_exception: (name, meaning, line) =>
       `Na linha ${line}, o Windows interrompeu o programa com a exceção ${name}: ${meaning}.`,
     at_address: (a) => ` (no endereço ${a})`,
+    at_no_address: " (num endereço que esta máquina não pode usar de jeito nenhum, por isso o sistema não diz qual)",
     meanings: {
       SIGSEGV: "o programa acessou memória que não pode usar",
       SIGBUS: "o programa usou um endereço que a máquina não consegue acessar",
@@ -2622,7 +2624,10 @@ function endSentence() {
   const said = words();
   const ended = trace.ended || {};
   const line = ended.line;
-  const at = ended.address !== undefined ? said.at_address(ended.address) : "";
+  let at = ended.address !== undefined ? said.at_address(ended.address) : "";
+  if (ended.address_unknown) {
+    at = said.at_no_address;
+  }
   switch (ended.how) {
     case "exit":
       return said.ended_exit(ended.status);

@@ -64,6 +64,8 @@ REGISTERS = [
 # apart by the frames above.
 ALLOCATORS = ("malloc", "calloc", "realloc", "free")
 NEW_NAMES = re.compile(r"operator new(\[\])?|_Zn[wa]")
+# The si_code of a signal the kernel sent of itself, with no address.
+SI_KERNEL = 0x80
 # Each system's C library's function that reads a file.
 READ_FUNCTIONS = {"Linux": "read", "Windows": "_read"}
 # What else may stand between an allocation and the program's own frame, for
@@ -1327,8 +1329,14 @@ class Recording:
                     ended["address"] = memory.hex_address(
                         int(info["AccessViolationInformation"]["Address"]))
             elif self.signal in ("SIGSEGV", "SIGBUS", "SIGFPE", "SIGILL"):
-                address = int(info["_sifields"]["_sigfault"]["si_addr"])
-                ended["address"] = memory.hex_address(address)
+                if int(info["si_code"]) == SI_KERNEL:
+                    # A fault the kernel gives no address for: an address
+                    # the machine cannot use at all (x86-64's non-canonical
+                    # ones, as leftover bytes 0x4242... are).
+                    ended["address_unknown"] = True
+                else:
+                    address = int(info["_sifields"]["_sigfault"]["si_addr"])
+                    ended["address"] = memory.hex_address(address)
         except (gdb.error, RuntimeError):
             pass
         frame = self.drawn_frame()

@@ -97,6 +97,9 @@ EXPECTED = {
     "pointers": {"ended": {"how": "exit", "status": 0}, "stored_at": {"wild": "wild = &value;"}},
     "segv": {"ended": {"how": "signal", "signal": "SIGSEGV", "line": 8},
              "windows": {"how": "exception", "exception": "ACCESS_VIOLATION", "line": 8}},
+    "wild": {"ended": {"how": "signal", "signal": "SIGSEGV", "line": 11},
+             "windows": {"how": "exception", "exception": "ACCESS_VIOLATION", "line": 11},
+             "leftover_address": True},
     "fpe": {"ended": {"how": "signal", "signal": "SIGFPE", "line": 7},
             "windows": {"how": "exception", "exception": "INTEGER_DIVIDE_BY_ZERO", "line": 7}},
     "assert": {"ended": {"how": "signal", "signal": "SIGABRT", "line": 8},
@@ -814,6 +817,19 @@ def code_lines(source):
             for number, text in enumerate(source.split("\n"), start=1)}
 
 
+def check_fault_address(trace):
+    """A fault through a pointer of leftover bytes 0x42 is told at that
+    address, where the system gives it; on x86-64, where such an address
+    cannot be used at all and the kernel gives none, as no address."""
+    ended = trace["ended"]
+    width = trace["machine"]["pointer_bytes"]
+    if trace["machine"]["architecture"] == "i386:x86-64" and trace["machine"]["system"] == "Linux":
+        if not ended.get("address_unknown") or "address" in ended:
+            fault(f"it ended as {ended}: the kernel gives no address for 0x{'42' * width}")
+    elif ended.get("address", "42" * width) != "42" * width:
+        fault(f"it ended as {ended}, not at 0x{'42' * width}")
+
+
 def check_expected(trace, name, arguments, states, source):
     expected = EXPECTED.get(name, {})
     ended = expected.get("windows" if arguments.system == "Windows" else "ended",
@@ -822,6 +838,8 @@ def check_expected(trace, name, arguments, states, source):
         shown = {key: trace["ended"].get(key) for key in ended}
         if shown != ended:
             fault(f"it ended as {trace['ended']}, not {ended}")
+    if expected.get("leftover_address"):
+        check_fault_address(trace)
     if "steps" in expected and len(trace["steps"]) != expected["steps"]:
         fault(f"{len(trace['steps'])} steps, not {expected['steps']}")
     final = states[-1]

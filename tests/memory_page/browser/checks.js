@@ -32,6 +32,7 @@
       pastEnd: (p, t) => `${p} guarda o endereço logo depois do fim de ${t}:`,
       happens: (o) => `Por acaso ${o} fica nesse endereço`,
       function: (p, f) => `${p} guarda o endereço da função ${f}`,
+      noAddress: "não pode usar de jeito nenhum",
       line: (n) => `na linha ${n}`,
       unreadable: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     },
@@ -45,6 +46,7 @@
       pastEnd: (p, t) => `${p} holds the address just past the end of ${t}:`,
       happens: (o) => `${o} happens to lie at that address`,
       function: (p, f) => `${p} holds the address of the function ${f}`,
+      noAddress: "cannot use at all",
       line: (n) => `, line ${n}`,
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
@@ -1313,6 +1315,9 @@
       const named = ended.signal || ended.exception;
       check(where, shown.ended !== "" && (!named || shown.ended.includes(ended.exception || ended.signal)),
         `the last step says ${show(shown.ended)} of how the program ended (${show(ended)})`);
+      const at = ended.address_unknown ? LANGUAGES[state.language].noAddress : ended.address;
+      check(where, at === undefined || shown.ended.includes(at),
+        `the last step says ${show(shown.ended)}, not where the program faulted (${show(at)})`);
     }
   }
 
