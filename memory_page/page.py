@@ -1,11 +1,17 @@
-"""Writes the memory page: page.html with page.css, page.js and one recorded
-run put in place, as one file that opens from the disk and asks for nothing.
+"""Writes the memory page: page.html with page.css, the page's script and
+one recorded run put in place, as one file that opens from the disk and asks
+for nothing. The script is its files joined, in the order of SCRIPTS: one
+script, admitted by one hash.
 
 The recorder imports it inside gdb's own Python, so it needs nothing but the
 standard library. For work on the page itself, it also makes a page from a
 trace saved as JSON:
 
     python3 memory_page/page.py TRACE.json OUT.html
+
+and writes the script alone, for a linter that reads it whole:
+
+    python3 memory_page/page.py --script OUT.js
 """
 
 import base64
@@ -21,12 +27,30 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # page it may replace.
 GENERATOR_LINE = '<meta name="generator" content="memstep">'
 # How pages of earlier versions began, where they began otherwise.
-EARLIER_HEADERS = ()
+EARLIER_HEADERS = (
+    # Until the page's script was split by concern: page.html named page.js.
+    '<!DOCTYPE html>\n'
+    '<!--\n'
+    '  The memory page: one run of a program, step by step. page.py makes the page\n'
+    '  a learner opens from this file: it puts page.css and page.js in place of\n'
+    '  the two lines that name them, the recorded run in place of the empty trace\n'
+    '  below, and a Content-Security-Policy that admits nothing but those two.\n'
+    '  Every word the page shows, in English and Portuguese, is in page.js.\n'
+    '-->\n'
+    '<html lang="en">\n'
+    '<head>\n'
+    '<meta charset="utf-8">\n'
+    '<meta name="generator" content="memstep">',
+)
 
 # The lines of page.html that page.py fills, each found exactly once.
 POLICY_LINE = '<meta http-equiv="Content-Security-Policy" content="default-src \'none\'">'
 STYLE_LINE = '<link rel="stylesheet" href="page.css">'
 SCRIPT_LINE = '<script src="page.js"></script>'
+# The page's script, one concern a file, each using those before it: the
+# words, the model of a run, the views of a step, the arrows, and the
+# controls that move through the steps (which start the page).
+SCRIPTS = ("words.js", "model.js", "views.js", "arrows.js", "controls.js")
 TRACE_LINE = '<script type="application/json" id="trace">null</script>'
 
 # Written as escapes, none of these can end the trace's <script> or open a
@@ -62,13 +86,18 @@ def inline(tag, text):
     # browser would run something else than what the hash admits.
     found = re.search("</" + tag + "|<!--", text, re.IGNORECASE)
     if found:
-        raise ValueError(f"page.{'css' if tag == 'style' else 'js'} holds {found.group()}")
+        kind = "style" if tag == "style" else "script"
+        raise ValueError(f"the page's {kind} holds {found.group()}")
     return f"<{tag}>{text}</{tag}>"
+
+
+def page_script():
+    return "\n".join(read_source(name) for name in SCRIPTS)
 
 
 def page_text(trace):
     css = read_source("page.css")
-    js = read_source("page.js")
+    js = page_script()
     # Nothing but the page's own style and script, admitted by their hashes:
     # no fetch, image, font, frame or form target of any kind.
     policy = (
@@ -126,8 +155,12 @@ def write_page(trace, path):
 
 def main(arguments):
     if len(arguments) != 2:
-        print("usage: page.py TRACE.json OUT.html", file=sys.stderr)
+        print("usage: page.py TRACE.json OUT.html | page.py --script OUT.js", file=sys.stderr)
         return 2
+    if arguments[0] == "--script":
+        with open(arguments[1], "w", encoding="utf-8", newline="\n") as script:
+            script.write(page_script())
+        return 0
     with open(arguments[0], encoding="utf-8") as saved:
         trace = json.load(saved)
     write_page(trace, arguments[1])
