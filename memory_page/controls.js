@@ -12,6 +12,51 @@ function go(to) {
     step = wanted;
     renderStep();
   }
+  // The address names the step shown, for a link or a bookmark to it,
+  // where the engine lets a page from the disk change its address (WebKit
+  // refuses).
+  const hash = `#step=${step + 1}`;
+  if (window.location.hash !== hash) {
+    try {
+      window.history.replaceState(null, "", hash);
+    } catch {
+      // The address stays as it was opened.
+    }
+  }
+}
+
+// The step an address names (page.html#step=8), or null.
+function namedStep() {
+  const named = /^#step=([0-9]+)$/.exec(window.location.hash);
+  return named ? Number(named[1]) - 1 : null;
+}
+
+// On to the next step at which LINE runs, if it runs again.
+function runTo(line) {
+  const found = trace.steps.findIndex((change, index) => index > step && change.line === line);
+  if (found < 0) {
+    document.getElementById("announcement").textContent = words().not_again(line);
+    return;
+  }
+  go(found);
+}
+
+// Playing: a step at the pace chosen, until the last, or a pause.
+let playing = null;
+function play(on) {
+  window.clearInterval(playing);
+  playing = null;
+  if (on && step < trace.steps.length - 1) {
+    playing = window.setInterval(() => {
+      go(step + 1);
+      if (step === trace.steps.length - 1) {
+        play(false);
+      }
+    }, Number(document.getElementById("pace").value));
+  }
+  const button = document.getElementById("play");
+  button.setAttribute("aria-pressed", String(playing !== null));
+  button.textContent = playing !== null ? words().pause : words().play;
 }
 
 function start() {
@@ -21,23 +66,40 @@ function start() {
     renderStatic();
     if (trace) {
       renderStep();
+      play(playing !== null);
     }
   });
   if (!trace) {
     document.getElementById("announcement").textContent = words().no_trace;
     document.getElementById("previous").setAttribute("aria-disabled", "true");
     document.getElementById("next").setAttribute("aria-disabled", "true");
+    document.getElementById("play").setAttribute("aria-disabled", "true");
+    document.getElementById("play").textContent = words().play;
     return;
   }
   renderSource();
   // A link may name the step to open at, as in page.html#step=8.
-  const named = /^#step=([0-9]+)$/.exec(window.location.hash);
-  if (named) {
-    step = Math.min(Math.max(Number(named[1]) - 1, 0), trace.steps.length - 1);
+  if (namedStep() !== null) {
+    step = Math.min(Math.max(namedStep(), 0), trace.steps.length - 1);
   }
   renderStep();
+  play(false);
+  window.addEventListener("hashchange", () => {
+    if (namedStep() !== null) {
+      go(namedStep());
+    }
+  });
   document.getElementById("previous").addEventListener("click", () => go(step - 1));
   document.getElementById("next").addEventListener("click", () => go(step + 1));
+  document.getElementById("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
+  document.getElementById("play").addEventListener("click", () => play(playing === null));
+  document.getElementById("pace").addEventListener("change", () => play(playing !== null));
+  document.getElementById("source").addEventListener("click", (event) => {
+    const line = event.target.closest(".line");
+    if (line) {
+      runTo(Number(line.dataset.line));
+    }
+  });
   // Folding a region or unfolding an array keeps the focus on its button,
   // drawn again.
   document.getElementById("regions").addEventListener("click", (event) => {
@@ -59,12 +121,16 @@ function start() {
     }
   });
   document.addEventListener("keydown", (event) => {
-    // In the source or the output, the keys scroll it, as in any text.
-    const inText = event.target.closest && event.target.closest("#source, #output");
+    // In the source or the output, the keys scroll it, as in any text; the
+    // slider and the pace take their own.
+    const inText = event.target.closest && event.target.closest("#source, #output, input, select");
     if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || inText) {
       return;
     }
+    // Space on a control presses it; elsewhere it plays or pauses.
+    const onControl = event.target.closest && event.target.closest("button, input, select");
     const moves = {
+      " ": onControl ? null : () => play(playing === null),
       ArrowLeft: () => go(step - 1),
       ArrowRight: () => go(step + 1),
       Home: () => go(0),

@@ -103,6 +103,10 @@ function renderStep() {
   // keyboard's focus at either end of the run.
   document.getElementById("previous").setAttribute("aria-disabled", String(step === 0));
   document.getElementById("next").setAttribute("aria-disabled", String(step === count - 1));
+  const slider = document.getElementById("slider");
+  slider.max = String(count);
+  slider.value = String(step + 1);
+  slider.setAttribute("aria-valuetext", said.counter(step + 1, count));
 
   const at = change.line !== null && change.line !== undefined ? change.line : change.at;
   const ran = ranAt(step);
@@ -122,6 +126,37 @@ function renderStep() {
   renderOutput();
   announce(state, change, count);
   drawArrows(seen);
+  keepInSight();
+}
+
+// The line that runs next in sight in the source, the first byte the step
+// changed in sight in the memory, and the output's end in sight: each
+// scrolled within its own panel, never the page, which on a wide screen
+// holds still (page.css). On a narrow one the panels do not scroll.
+function keepInSight() {
+  const next = document.querySelector("#source .line.next");
+  if (next) {
+    scrollWithin(document.getElementById("source"), next);
+  }
+  const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
+  if (changed) {
+    scrollWithin(document.getElementById("right"), changed);
+  }
+  const output = document.getElementById("output");
+  output.scrollTop = output.scrollHeight;
+}
+
+// Scrolls CONTAINER alone as far as brings TARGET's top into its view,
+// and its bottom too where both fit.
+function scrollWithin(container, target) {
+  const outer = container.getBoundingClientRect();
+  const inner = target.getBoundingClientRect();
+  const margin = 8;
+  if (inner.top < outer.top + margin) {
+    container.scrollTop -= outer.top + margin - inner.top;
+  } else if (inner.bottom > outer.bottom - margin) {
+    container.scrollTop += Math.min(inner.bottom - outer.bottom + margin, inner.top - outer.top - margin);
+  }
 }
 
 // Which bytes of an object the step changed, and which it stored again with

@@ -51,7 +51,7 @@
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
   };
-  const CONTROLS = ["language", "previous", "next"];
+  const CONTROLS = ["language", "previous", "next", "slider", "play", "pace"];
 
   const faults = [];
   const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map() };
@@ -603,11 +603,43 @@
   }
 
   // Where an arrow's shape starts, in the window: its first point.
+  // The memory scrolls in its own panel on a wide screen, and with the page
+  // on a narrow one: each is scrolled to bring the point to its middle.
   function firstPoint(shape) {
     const point = shape.getPointAtLength(0);
+    const panel = document.getElementById("right");
+    const inPanel = point.matrixTransform(shape.getScreenCTM());
+    const rect = panel.getBoundingClientRect();
+    panel.scrollTop += inPanel.y - (rect.top + rect.height / 2);
+    panel.scrollLeft += inPanel.x - (rect.left + rect.width / 2);
+    const memory = document.getElementById("memory");
+    const inMemory = point.matrixTransform(shape.getScreenCTM());
+    const shown = memory.getBoundingClientRect();
+    memory.scrollLeft += inMemory.x - (shown.left + shown.width / 2);
     const before = point.matrixTransform(shape.getScreenCTM());
-    window.scrollBy(0, before.y - window.innerHeight / 2);
+    window.scrollBy(before.x - window.innerWidth / 2, before.y - window.innerHeight / 2);
     return point.matrixTransform(shape.getScreenCTM());
+  }
+
+  // On a wide screen, where the source and the memory scroll in their own
+  // panels, the line that runs next is in sight in the source, and the first
+  // byte the step changed in the memory, both within the window.
+  function checkInSight(where) {
+    const panel = document.getElementById("right");
+    if (window.getComputedStyle(panel).overflowY !== "auto") {
+      return;
+    }
+    const seen = (element, container) => {
+      const shown = element.getBoundingClientRect();
+      const within = container.getBoundingClientRect();
+      return shown.top >= Math.max(within.top, 0) - 1 && shown.top < Math.min(within.bottom, window.innerHeight);
+    };
+    const next = document.querySelector("#source .line.next");
+    check(where, !next || seen(next, document.getElementById("source")),
+      `the line that runs next, ${next && next.dataset.line}, is out of sight`);
+    const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
+    check(where, !changed || seen(changed, panel),
+      `the byte the step changed at ${changed && changed.dataset.address} is out of sight`);
   }
 
   // What the page shows at this moment, as the checks need it.
@@ -1290,6 +1322,7 @@
       const wanted = line === null || line === undefined ? [] : [line];
       check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${show(shown[mark])}, not ${show(wanted)}`);
     }
+    checkInSight(where);
     const frames = shown.frames.map((frame) => frame.id);
     check(where, sameList(frames, now.stack), `the frames drawn are ${show(frames)}, not ${show(now.stack)}`);
     for (const frame of shown.frames) {
@@ -1556,6 +1589,59 @@
     }
   }
 
+  // A teacher's controls, from the first step: the slider goes to a step
+  // and the address follows it; a changed address is shown; a click on a
+  // line runs on to its next execution; with PLAY, play runs on at the pace
+  // chosen and pause stops it. Back at the first step at the end.
+  async function controls(play) {
+    const run = trace();
+    const where = `${state.language}, the controls`;
+    const last = run.steps.length - 1;
+    const counter = () => document.getElementById("counter").textContent;
+    const said = LANGUAGES[state.language];
+    const wait = (ms) => new Promise((resolve) => window.setTimeout(resolve, ms));
+    const slider = document.getElementById("slider");
+    slider.value = String(last + 1);
+    slider.dispatchEvent(new window.Event("input", { bubbles: true }));
+    check(where, counter() === said.counter(last + 1, last + 1), `the slider at its end shows ${show(counter())}`);
+    // WebKit lets no page from the disk change its own address.
+    const addressable = !navigator.vendor.startsWith("Apple");
+    const first = () => document.dispatchEvent(new window.KeyboardEvent("keydown", { key: "Home" }));
+    if (addressable) {
+      check(where, window.location.hash === `#step=${last + 1}`, `at the last step the address says ${window.location.hash}`);
+      window.location.hash = "#step=1";
+      await wait(100);
+      check(where, counter() === said.counter(1, last + 1), `the address #step=1 shows ${show(counter())}`);
+    }
+    first();
+    const opening = run.steps[0].line;
+    const later = run.steps.findIndex((change, index) => index > 0 && change.line !== null &&
+      change.line !== undefined && change.line !== opening);
+    if (later > 0) {
+      document.querySelector(`#source .line[data-line="${run.steps[later].line}"]`).click();
+      check(where, counter() === said.counter(later + 1, last + 1),
+        `a click on line ${run.steps[later].line} shows ${show(counter())}, not step ${later + 1}`);
+    }
+    if (play && last >= 3) {
+      first();
+      const pace = document.getElementById("pace");
+      pace.value = "500";
+      pace.dispatchEvent(new window.Event("change", { bubbles: true }));
+      const button = document.getElementById("play");
+      button.click();
+      check(where, button.getAttribute("aria-pressed") === "true", "play is not pressed once clicked");
+      for (let waited = 0; waited < 5000 && counter() === said.counter(1, last + 1); waited += 100) {
+        await wait(100);
+      }
+      button.click();
+      const reached = counter();
+      check(where, reached !== said.counter(1, last + 1), "play never went on from the first step");
+      await wait(1200);
+      check(where, counter() === reached, "pause did not stop the steps");
+    }
+    first();
+  }
+
   // The whole run for one opening of the page. LANGUAGE is the one the
   // browser was set to; SCHEMES the colour schemes axe-core is run in: a
   // driver that can switch them asks for both and gets a scheme action
@@ -1581,6 +1667,7 @@
     };
     inputs(actions, last);
     actions.push({ call: "walk", args: [] });
+    actions.push({ call: "controls", args: [wanted === "en"] });
     // A long array, where the first step has one, unfolded by a click and
     // folded again by Enter on the button that keeps the focus.
     if (document.querySelector("#regions .fold-marker[aria-expanded=false]")) {
@@ -1622,7 +1709,7 @@
     return { faults: faults.slice(), backgrounds: seen };
   }
 
-  window.memoryPageChecks = { plan, opened, step, walk, language, focused, keyboard, axe, end, markFold, unfolded,
-    foldedAgain };
+  window.memoryPageChecks = { plan, opened, step, walk, controls, language, focused, keyboard, axe, end, markFold,
+    unfolded, foldedAgain };
   watch();
 })();

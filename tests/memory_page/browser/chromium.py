@@ -74,6 +74,10 @@ def run(arguments, language, axe_source):
         # its start: a Content-Security-Policy violation is reported once,
         # as it happens.
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": walk.SUITE})
+        # A projector's 1280x720 at 150 %: the smallest screen the page keeps
+        # the source and the memory side by side on.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 853, "height": 480, "deviceScaleFactor": 1.5, "mobile": False})
 
         def set_scheme(scheme):
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
