@@ -110,28 +110,36 @@ def page_without(*words):
 NOBODY = 65534 if os.geteuid() == 0 else None
 
 
-def portuguese_reason():
-    """ENOENT's reason as a Portuguese message must give it: the C library's
-    own where the machine has the pt_BR locale and its translations
-    (libc-l10n), the English one where it has not."""
+def c_library_in_portuguese():
+    """Whether the machine has the pt_BR locale and the C library's
+    translations (libc-l10n): without them a Portuguese message keeps the
+    system's English reason, and names a signal without the shell's words."""
     try:
         locale.setlocale(locale.LC_MESSAGES, "pt_BR.UTF-8")
     except locale.Error:
-        print("memstep.command: no pt_BR.UTF-8 locale here, so a Portuguese message keeps the "
-              "English reason", file=sys.stderr)
-        return r"No such file or directory"
+        print("memstep.command: no pt_BR.UTF-8 locale here", file=sys.stderr)
+        return False
     try:
         translated = os.strerror(2) == "Arquivo ou diretório inexistente"
     finally:
         locale.setlocale(locale.LC_MESSAGES, "C")
     if not translated:
-        print("memstep.command: the C library has no Portuguese here (libc-l10n), so a "
-              "Portuguese message keeps the English reason", file=sys.stderr)
-        return r"No such file or directory"
-    return r"Arquivo ou diretório inexistente"
+        print("memstep.command: the C library has no Portuguese here (libc-l10n)", file=sys.stderr)
+    return translated
 
 
-PORTUGUESE_REASON = portuguese_reason()
+IN_PORTUGUESE = c_library_in_portuguese()
+PORTUGUESE_REASON = "Arquivo ou diretório inexistente" if IN_PORTUGUESE else \
+    "No such file or directory"
+SEGV_WORDS = r" \(falha de segmentação\)" if IN_PORTUGUESE else ""
+SEGV = "int main(void)\n{\n  int *p = 0;\n  return *p;\n}\n"
+
+
+def crashing(folder):
+    with open(os.path.join(folder, "segv.c"), "w", encoding="utf-8") as file:
+        file.write(SEGV)
+
+
 HOME_FOLDER = os.path.realpath(tempfile.gettempdir())
 
 # name, arguments, environment, set-up, status, said on stderr, a check after
@@ -176,6 +184,12 @@ CASES = [
     ("no file in Portuguese", [], {"LANG": "pt_BR.UTF-8"}, None, 2,
      r"^memstep: indique o arquivo em C ou C\+\+ cuja execução será gravada, como em: "
      r"memstep exercicio\.c\n$", None),
+    ("a crash", ["segv.c"], None, crashing, 0,
+     r"^memstep: wrote segv\.html: the program was ended by the signal SIGSEGV \(Segmentation "
+     r"fault\) on line 4\n$", None),
+    ("a crash in Portuguese", ["segv.c"], {"LANG": "pt_BR.UTF-8"}, crashing, 0,
+     r"^memstep: a página segv\.html foi gerada: o programa foi encerrado pelo sinal SIGSEGV"
+     + SEGV_WORDS + r" na linha 4\n$", None),
     ("no such file", ["nothing.c"], None, None, 2, r"^memstep: nothing\.c: no such file\n$", None),
     ("two files", ["good.c", "bad.c"], None, None, 2,
      r"^memstep: one file at a time \(good\.c and bad\.c\); put the program's own arguments "
