@@ -95,13 +95,15 @@ set(CPACK_DEBIAN_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
 set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
 
 # memstep needs gdb 13 with its Python and python3, and builds with the
-# compiler a learner has; the other machines' tools are for --machine.
+# compiler a learner has; without libc-l10n the C library's reasons in its
+# Portuguese messages stay in English; the other machines' tools are for
+# --machine.
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_NAME memstep)
 set(CPACK_DEBIAN_MEMSTEP_FILE_NAME memstep_${PROJECT_VERSION}_all.deb)
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_DEPENDS "gdb (>= 13), python3")
-set(CPACK_DEBIAN_MEMSTEP_PACKAGE_RECOMMENDS "g++, bubblewrap")
+set(CPACK_DEBIAN_MEMSTEP_PACKAGE_RECOMMENDS "g++, bubblewrap, libc-l10n")
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SUGGESTS "gdb-multiarch, qemu-user, gdb-mingw-w64, gdb-mingw-w64-target, wine")
 set(CPACK_DEBIAN_MEMSTEP_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_MEMSTEP_DESCRIPTION

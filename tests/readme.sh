@@ -32,7 +32,14 @@
 #                               for a sample that only it prints, such as a
 #                               package's dependency on its C library;
 #   <!-- .ci/run runs this -->  left out: a command that CI runs itself, word
-#                               for word, such as the one that runs this test.
+#                               for word, such as the one that runs this test;
+#   <!-- in the reader's language -->
+#                               a transcript whose commands answer in the
+#                               reader's language: each translation of the
+#                               document (translations/po4a.cfg) shows that
+#                               language's answer, so the translation's block
+#                               at the same place runs too, in that language's
+#                               UTF-8 locale, and must be what it shows.
 #
 # Whatever is left out is said so on the output.
 #
@@ -142,10 +149,11 @@ unmarked() {
 # it. Each command has a shell of its own, in which $? is the status of the
 # one before. The status of this one is left in $status.
 status=0
+reader_locale=C
 on_terminal() {
   local output=$work/terminal
   set +e
-  (cd "$tree" && script -qec "(exit $status); $1" /dev/null </dev/null) >"$output" 2>&1
+  (cd "$tree" && LANG=$reader_locale script -qec "(exit $status); $1" /dev/null </dev/null) >"$output" 2>&1
   status=$?
   set -e
   tr -d '\r' <"$output" | sed -E 's/\x1b\[[0-9;?]*[a-zA-Z]//g'
@@ -299,9 +307,43 @@ left_out_by_release() {
   fi
 }
 
+# translations_of DOCUMENT: each translation po4a writes of it, as "FILE
+# LANGUAGE" (README.pt-BR.md pt_BR).
+translations_of() {
+  awk -v original="$1" '$1 == "[type:" && $3 == original {
+    split($4, to, ":"); print to[2], to[1] }' "$source/translations/po4a.cfg"
+}
+
+# block_of FILE N: the Nth fenced block of a Markdown document, and the line
+# its fence is on first.
+block_of() {
+  awk -v wanted="$2" '!open && /^```[a-z]*$/ { open = 1; n++; if (n == wanted) print NR; next }
+    open && /^```$/ { open = 0; next }
+    open && n == wanted { print }' "$1"
+}
+
+# run_translations N: the Nth block of each translation of the document,
+# run in its language: a transcript that answers in the reader's language.
+run_translations() {
+  local translation language original=$document original_line=$block_line stem
+  while read -r translation language; do
+    document=$translation
+    stem=$work/${document//\//_}-$1
+    block_of "$source/$translation" "$1" >"$stem.block"
+    block_line=$(head -n 1 "$stem.block")
+    tail -n +2 "$stem.block" >"$stem.console.page"
+    reader_locale=$language.UTF-8
+    run_console "$stem.console.page"
+    reader_locale=C
+  done < <(translations_of "$original")
+  document=$original
+  block_line=$original_line
+}
+
 # read_document DOCUMENT: goes through one document's blocks.
 read_document() {
-  local line number=0 fence="" body needs="" on="" by_ci=0 lacking command
+  local line number=0 fence="" body needs="" on="" by_ci=0 lacking command blocks=0
+  local in_language=0
   # Whether the transcript last read was left out: a picture rests on it.
   local transcript_left_out=0
   samples=""
@@ -311,6 +353,7 @@ read_document() {
     if [[ -z $fence ]]; then
       if [[ $line =~ ^\`\`\`([a-z]*)$ ]]; then
         fence=${BASH_REMATCH[1]:-none}
+        blocks=$((blocks + 1))
         block_line=$number
         stem=$work/${document//\//_}-$block_line
         body=$stem.$fence.page
@@ -321,10 +364,13 @@ read_document() {
         on=${BASH_REMATCH[1]}
       elif [[ $line == '<!-- .ci/run runs this -->' ]]; then
         by_ci=1
+      elif [[ $line == "<!-- in the reader's language -->" ]]; then
+        in_language=1
       elif [[ -n $line ]]; then
         needs=""
         on=""
         by_ci=0
+        in_language=0
       fi
       continue
     fi
@@ -366,6 +412,9 @@ read_document() {
           run_console "$body"
           samples+=$(cat "$body")$'\n'
           transcript_left_out=0
+          if ((in_language)); then
+            run_translations "$blocks"
+          fi
           ;;
         cpp) check_quote "$body" "$tree"/pointer_*/main.cpp ;;
         c) check_quote "$body" "$tree"/memory_page/*.c ;;
@@ -377,6 +426,7 @@ read_document() {
     needs=""
     on=""
     by_ci=0
+    in_language=0
   done <"$source/$document"
 
   if [[ -n $fence ]]; then

@@ -11,7 +11,9 @@
 # string must be translated, none fuzzy, and each translated Markdown
 # document (README.pt-BR.md, INSTALL.pt-BR.md) must show its original's
 # commands, samples and code exactly as they are, with the same notes to the
-# README test before them.
+# README test before them; of a transcript marked as answering in the
+# reader's language, its commands (which the README test runs in each
+# language).
 #
 # What it assumes of the machine: a writable temporary folder ($TMPDIR, or
 # /tmp where $TMPDIR's path is not plain), none of root, a locale, a umask,
@@ -70,9 +72,11 @@ fi
 # and the notes before them, which are the same in every language.
 what_runs() {
   awk '/^```/ && !open { open = 1; keep = ($0 != "```text"); if (keep) print; next }
-       /^```$/ && open { if (keep) print; open = 0; next }
+       /^```$/ && open { if (keep) print; open = 0; answers = 0; next }
+       open && keep && answers { if (index($0, "$ ")) print; next }
        open && keep { print; next }
-       !open && /^<!-- .* -->$/ { print }' "$1"
+       !open && /^<!-- .* -->$/ { print; if ($0 == "<!-- in the reader'"'"'s language -->") answers = 1; next }
+       !open && NF { answers = 0 }' "$1"
 }
 # Each Markdown original and its translation, as po4a.cfg pairs them.
 while read -r original translation; do

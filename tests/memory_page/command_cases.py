@@ -7,6 +7,7 @@ with and what it must say on standard error (a regular expression).
 Exit 0 when every case holds; one line per fault on stderr and 1 otherwise.
 """
 
+import locale
 import os
 import re
 import shutil
@@ -71,6 +72,12 @@ def no_tools(folder):
                os.path.join(tools, "python3"))
 
 
+def built_without_tools(folder):
+    """A program already built, which needs gdb alone, and no gdb."""
+    compile_without_debug_info(folder)
+    no_tools(folder)
+
+
 def unchanged(name, text):
     def check(folder):
         with open(os.path.join(folder, name), encoding="utf-8") as file:
@@ -101,6 +108,38 @@ def page_without(*words):
 
 
 NOBODY = 65534 if os.geteuid() == 0 else None
+
+
+def c_library_in_portuguese():
+    """Whether the machine has the pt_BR locale and the C library's
+    translations (libc-l10n): without them a Portuguese message keeps the
+    system's English reason, and names a signal without the shell's words."""
+    try:
+        locale.setlocale(locale.LC_MESSAGES, "pt_BR.UTF-8")
+    except locale.Error:
+        print("memstep.command: no pt_BR.UTF-8 locale here", file=sys.stderr)
+        return False
+    try:
+        translated = os.strerror(2) == "Arquivo ou diretório inexistente"
+    finally:
+        locale.setlocale(locale.LC_MESSAGES, "C")
+    if not translated:
+        print("memstep.command: the C library has no Portuguese here (libc-l10n)", file=sys.stderr)
+    return translated
+
+
+IN_PORTUGUESE = c_library_in_portuguese()
+PORTUGUESE_REASON = "Arquivo ou diretório inexistente" if IN_PORTUGUESE else \
+    "No such file or directory"
+SEGV_WORDS = r" \(falha de segmentação\)" if IN_PORTUGUESE else ""
+SEGV = "int main(void)\n{\n  int *p = 0;\n  return *p;\n}\n"
+
+
+def crashing(folder):
+    with open(os.path.join(folder, "segv.c"), "w", encoding="utf-8") as file:
+        file.write(SEGV)
+
+
 HOME_FOLDER = os.path.realpath(tempfile.gettempdir())
 
 # name, arguments, environment, set-up, status, said on stderr, a check after
@@ -112,24 +151,45 @@ CASES = [
      r"wrote good\.html", None),
     ("keeps another's file", ["good.c"], None, a_page_of_another, 2,
      r"^memstep: good\.html is not a page memstep wrote, so it stays as it is; "
-     r"name another with -o FILE\n$", unchanged("good.html", "<p>my notes</p>\n")),
+     r"name another with -o PAGE\n$", unchanged("good.html", "<p>my notes</p>\n")),
     ("compile error", ["bad.c"], None, None, 3,
      r"bad\.c:3:\d+: error: .missing. undeclared.*\nmemstep: bad\.c does not compile, so nothing "
      r"was recorded\n$", only("good.c", "bad.c")),
     ("no debugging information", ["plain"], None, compile_without_debug_info, 2,
      r"^memstep: plain has no debugging information: build it with -g", None),
     ("missing tools", ["--machine", "riscv64", "good.c"], "no-tools", no_tools, 4,
-     r"^memstep: recording for riscv64 needs what is not installed: riscv64-linux-gnu-gcc, "
+     r"^memstep: recording for riscv64 needs tools that are not installed: riscv64-linux-gnu-gcc, "
      r"qemu-riscv64, gdb-multiarch\. On Debian or Ubuntu: apt-get install "
      r"gcc-riscv64-linux-gnu qemu-user gdb-multiarch\n$", None),
     ("missing native tools", ["good.c"], "no-tools", no_tools, 4,
-     r"^memstep: recording for \w+ needs what is not installed: gcc, gdb\. "
+     r"^memstep: recording for \w+ needs tools that are not installed: gcc, gdb\. "
      r"On Debian or Ubuntu: apt-get install gcc gdb\n$", None),
+    ("one missing tool", ["plain"], "no-tools", built_without_tools, 4,
+     r"^memstep: recording for \w+ needs a tool that is not installed: gdb\. "
+     r"On Debian or Ubuntu: apt-get install gdb\n$", None),
+    ("one missing tool in Portuguese", ["plain"], {"LANG": "pt_BR.UTF-8", "PATH": "no-tools"},
+     built_without_tools, 4,
+     r"^memstep: gravar a execução para \w+ precisa de uma ferramenta que não está instalada: "
+     r"gdb\. No Debian ou no Ubuntu: apt-get install gdb\n$", None),
+    ("missing tools in Portuguese", ["good.c"], {"LANG": "pt_BR.UTF-8", "PATH": "no-tools"},
+     no_tools, 4,
+     r"^memstep: gravar a execução para \w+ precisa de ferramentas que não estão instaladas: "
+     r"gcc, gdb\. No Debian ou no Ubuntu: apt-get install gcc gdb\n$", None),
     ("unknown machine", ["--machine", "vax", "good.c"], None, None, 2,
      r"^memstep: no machine vax in the table: amd64, i386, ", None),
     ("unknown option", ["--frobnicate", "good.c"], None, None, 2,
      r"^memstep: no option --frobnicate; memstep --help lists them\n$", None),
-    ("no file", [], None, None, 2, r"^memstep: name the C or C\+\+ file to record", None),
+    ("no file", [], None, None, 2,
+     r"^memstep: name the C or C\+\+ file to run and record, as in: memstep exercise\.c\n$", None),
+    ("no file in Portuguese", [], {"LANG": "pt_BR.UTF-8"}, None, 2,
+     r"^memstep: indique o arquivo em C ou C\+\+ cuja execução será gravada, como em: "
+     r"memstep exercicio\.c\n$", None),
+    ("a crash", ["segv.c"], None, crashing, 0,
+     r"^memstep: wrote segv\.html: the program was ended by the signal SIGSEGV \(Segmentation "
+     r"fault\) on line 4\n$", None),
+    ("a crash in Portuguese", ["segv.c"], {"LANG": "pt_BR.UTF-8"}, crashing, 0,
+     r"^memstep: a página segv\.html foi gerada: o programa foi encerrado pelo sinal SIGSEGV"
+     + SEGV_WORDS + r" na linha 4\n$", None),
     ("no such file", ["nothing.c"], None, None, 2, r"^memstep: nothing\.c: no such file\n$", None),
     ("two files", ["good.c", "bad.c"], None, None, 2,
      r"^memstep: one file at a time \(good\.c and bad\.c\); put the program's own arguments "
@@ -142,7 +202,18 @@ CASES = [
      lambda folder: (os.mkdir(os.path.join(folder, "pages")),
                      read_only(os.path.join(folder, "pages"))),
      2, r"^memstep: cannot write pages/good\.html \(Permission denied\); name another with -o "
-     r"FILE\n$", None),
+     r"PAGE\n$", None),
+    ("the system's reason in English", ["--input", "nothing.txt", "good.c"], None, None, 2,
+     r"^memstep: cannot read the input nothing\.txt \(No such file or directory\)\n$", None),
+    # Whatever language else the locale names, an English message keeps the
+    # C library's English reason.
+    ("the system's reason in an English message", ["--input", "nothing.txt", "good.c"],
+     {"LANG": "pt_BR.UTF-8", "LANGUAGE": "fr"}, None, 2,
+     r"^memstep: cannot read the input nothing\.txt \(No such file or directory\)\n$", None),
+    ("the system's reason in Portuguese", ["--input", "nothing.txt", "good.c"],
+     {"LANG": "pt_BR.UTF-8"}, None, 2,
+     r"^memstep: não foi possível ler a entrada nothing\.txt \(" + PORTUGUESE_REASON + r"\)\n$",
+     None),
     ("no absolute path on the page", ["good.c"], {"HOME": HOME_FOLDER}, None, 0,
      r"wrote good\.html",
      page_without(HOME_FOLDER + "/", "/home/")),
@@ -165,7 +236,9 @@ def main():
             if setup:
                 setup(folder)
             if environment == "no-tools":
-                environment = {"PATH": os.path.join(folder, "tools")}
+                environment = {"PATH": "no-tools"}
+            if environment and environment.get("PATH") == "no-tools":
+                environment = dict(environment, PATH=os.path.join(folder, "tools"))
             user = NOBODY if name == "the page in a read-only folder" else None
             ran = run(folder, arguments, environment, user, given="",
                       command=readable_copy(work) if user is not None else MEMSTEP)

@@ -13,6 +13,7 @@ when every case holds; one line per fault on stderr and 1 otherwise.
 """
 
 import json
+import locale
 import os
 import re
 import shutil
@@ -172,11 +173,33 @@ def fenced(folder, before):
     return None
 
 
+def shell_words():
+    """The words bash prints in Portuguese beside a signal, which a
+    Portuguese message gives in parentheses, where the machine has the
+    pt_BR locale and the C library's translations (libc-l10n); none where it
+    has not."""
+    words = {"SIGINT": "interrupção", "SIGUSR1": "sinal 1 definido pelo usuário",
+             "SIGKILL": "morto"}
+    try:
+        locale.setlocale(locale.LC_MESSAGES, "pt_BR.UTF-8")
+    except locale.Error:
+        return dict.fromkeys(words, "")
+    try:
+        translated = signal.strsignal(signal.SIGSEGV) == "Falha de segmentação"
+    finally:
+        locale.setlocale(locale.LC_MESSAGES, "C")
+    return {name: f" \\({text}\\)" if translated else "" for name, text in words.items()}
+
+
+SHELL_WORDS = shell_words()
+
 CASES = [
     ("a source quoting the generator line", "quoted.c", ["-o", "quoted.c"], None, 2,
-     r"^memstep: quoted\.c is the file to record, so it stays as it is; name the page with "
-     r"-o FILE\n$",
-     r"^memstep: quoted\.c é o arquivo a ser gravado e por isso fica como está", False,
+     r"^memstep: quoted\.c is the file to run and record, so it stays as it is; name the page "
+     r"with "
+     r"-o PAGE\n$",
+     r"^memstep: quoted\.c é o arquivo cuja execução é gravada e por isso fica como está; "
+     r"escolha o nome da página com -o PÁGINA\n$", False,
      unchanged("quoted.c"), "all"),
     ("a notes page quoting the generator line", "quoted.c", [], notes_page, 2,
      r"^memstep: quoted\.html is not a page memstep wrote, so it stays as it is",
@@ -184,8 +207,9 @@ CASES = [
      unchanged("quoted.html"), "all"),
     ("a program that writes its page's name", "named.c", [], None, 6,
      r"^memstep: the program wrote named\.html as it ran, so it stays as it is and no page was "
-     r"written; name another with -o FILE\n$",
-     r"^memstep: o próprio programa escreveu named\.html durante a execução", None,
+     r"written; name another with -o PAGE\n$",
+     r"^memstep: o próprio programa escreveu named\.html durante a execução, então esse arquivo "
+     r"fica como está e nenhuma página foi gerada; escolha outro nome com -o PÁGINA\n$", None,
      unchanged("named.html", "<p>the program's own</p>\n"), "all"),
     ("400 MiB filled", "fill.c", [], "400", 0,
      r"^memstep: wrote fill\.html: the program ended with status 0\n$", None, True,
@@ -210,7 +234,9 @@ CASES = [
      r"^memstep: no sandbox here \(bubblewrap is not installed\): the program runs with your "
      r"rights over your files, within memstep's limits\nmemstep: wrote daemon\.html: the program "
      r"ended with status 0\n$",
-     r"^memstep: não há caixa de areia aqui \(o bubblewrap não está instalado\)", True,
+     r"^memstep: não há caixa de areia aqui \(o bubblewrap não está instalado\): o programa é "
+     r"executado com as permissões que você tem sobre os seus arquivos, dentro dos limites do "
+     r"memstep\n", True,
      lambda folder, before: None if trace_of(os.path.join(folder, "daemon.html"))["sandbox"]
      is False else "the page does not say there was no sandbox", "linux"),
     ("a daemon", "daemon.c", [], None, 0,
@@ -222,25 +248,29 @@ CASES = [
      r"^memstep: a página forks\.html foi gerada: o programa iniciou mais de 64 processos", True,
      None, "linux"),
     ("SIGINT to memstep", "slow.c", [], "interrupt", 130,
-     r"^memstep: stopped by SIGINT; wrote slow\.html up to there\n$",
-     r"^memstep: interrompido por SIGINT; a página slow\.html foi gerada até ali\n$", True, None,
+     r"^memstep: stopped by SIGINT \(Interrupt\); wrote slow\.html up to there\n$",
+     r"^memstep: interrompido por SIGINT" + SHELL_WORDS["SIGINT"]
+     + r"; a página slow\.html foi gerada até ali\n$", True, None,
      "all"),
     ("memstep killed", "slow.c", [], "kill", -9, r"^$", None, False, None, "all"),
     ("handled and ignored signals", "handled.c", [], None, 0,
      r"^memstep: wrote handled\.html: the program ended with status 0\n$", None, True,
      output_holds(r"^handled 2\n$"), "linux"),
     ("a fatal signal", "fatal.c", [], None, 0,
-     r"^memstep: wrote fatal\.html: the program was ended by the signal SIGUSR1 on line 8\n$",
-     r"^memstep: a página fatal\.html foi gerada: o programa foi encerrado pelo sinal SIGUSR1 "
-     r"na linha 8\n$", True, None, "linux"),
+     r"^memstep: wrote fatal\.html: the program was ended by the signal SIGUSR1 \(User defined "
+     r"signal 1\) on line 8\n$",
+     r"^memstep: a página fatal\.html foi gerada: o programa foi encerrado pelo sinal SIGUSR1"
+     + SHELL_WORDS["SIGUSR1"] + r" na linha 8\n$", True, None, "linux"),
     ("exec", "replaced.c", [], None, 0,
      r"^memstep: wrote replaced\.html: the program replaced itself with sh \(exec\) on line 9, "
      r"so the recording stopped there\n$",
      r"^memstep: a página replaced\.html foi gerada: o programa se substituiu por sh \(exec\)",
      True, None, "linux"),
     ("a program that kills its parent", "parent.c", [], None, 1,
-     r"^memstep: the program ended gdb, which was running it \(SIGKILL\), so nothing was "
-     r"recorded\n$", r"^memstep: o programa encerrou o gdb", False, None, "native"),
+     r"^memstep: the program ended gdb, which was running it, with SIGKILL \(Killed\), so "
+     r"nothing was recorded\n$",
+     r"^memstep: o programa encerrou o gdb, que o executava, com o sinal SIGKILL"
+     + SHELL_WORDS["SIGKILL"] + r", então a execução não foi gravada\n$", False, None, "native"),
     ("a POSIX exercise", "posix.c", [], None, 0,
      r"^memstep: wrote posix\.html: the program ended with status 0\n$", None, True,
      output_holds(r"^child ended by 15\n$"), "linux"),

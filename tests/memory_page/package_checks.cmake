@@ -1,6 +1,7 @@
 # memstep's Debian package, as a lab installs it: lintian finds no error and
 # no warning, with no overrides; it is for every architecture; it depends on
-# gdb 13 or later and python3 and recommends a compiler; it holds the
+# gdb 13 or later and python3 and recommends a compiler, bubblewrap and the
+# C library's translations (libc-l10n); it holds the
 # command, the recorder and the page's sources, the table of machines, the
 # manual pages in English and Portuguese, its copyright and changelog, and
 # nothing else; and the command it holds runs from where it is unpacked.
@@ -18,7 +19,7 @@ endfunction()
 
 find_program(LINTIAN lintian)
 run(${LINTIAN} --fail-on error,warning --no-override "${PACKAGE}")
-foreach(field IN ITEMS Package:memstep Architecture:all "Depends:gdb (>= 13), python3" "Recommends:g++, bubblewrap")
+foreach(field IN ITEMS Package:memstep Architecture:all "Depends:gdb (>= 13), python3" "Recommends:g++, bubblewrap, libc-l10n")
   string(REPLACE ":" ";" field "${field}")
   list(GET field 0 name)
   list(GET field 1 wanted)
