@@ -35,7 +35,8 @@ file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${UNPACKED}" "${UNPACKE
 list(SORT found)
 set(expected usr/bin/memstep usr/share/doc/memstep/changelog.gz usr/share/doc/memstep/copyright
              usr/share/man/man1/memstep.1.gz usr/share/man/pt_BR/man1/memstep.1.gz)
-foreach(file IN ITEMS faults.py machines.json memory.py page.css page.html page.js page.py recorder.py sandbox.py stores.py)
+foreach(file IN ITEMS faults.py machines.json memory.py page.css page.html page.js page.py recorder.py sandbox.py stores.py
+                      trace_format.json trace_format.py)
   list(APPEND expected usr/share/memstep/${file})
 endforeach()
 list(SORT expected)
