@@ -261,6 +261,8 @@ const TEXT = {
     wine: "wine, which runs Windows programs",
     remake: "This page was made with:",
     no_trace: "This page holds no recorded run.",
+    other_format: (had, reads) =>
+      `This page was made by another memstep: its run is written in format ${had}, and this page reads format ${reads}.`,
   },
   "pt-BR": {
     switch_to: "In English",
@@ -523,10 +525,15 @@ const TEXT = {
     wine: "no wine, que executa programas do Windows",
     remake: "Esta página foi gerada com:",
     no_trace: "Esta página não contém nenhuma execução gravada.",
+    other_format: (had, reads) =>
+      `Esta página foi gerada por outro memstep: a execução está gravada no formato ${had}, e esta página lê o formato ${reads}.`,
   },
 };
 
-const trace = JSON.parse(document.getElementById("trace").textContent);
+// The run, once loadTrace() has read it; null where the page holds none, or
+// one of a format that this page does not read (refused, then).
+let trace = null;
+let refused = null;
 let language = navigatorLanguage();
 let step = 0;
 // What the reader has unfolded (a region, a long array, the library's
@@ -639,7 +646,7 @@ function regionOf(object) {
 
 // The frames drawn at each step, the innermost last.
 const stacks = [];
-(function gatherStacks() {
+function gatherStacks() {
   let now = [];
   for (const change of trace ? trace.steps : []) {
     if (change.stack) {
@@ -647,7 +654,7 @@ const stacks = [];
     }
     stacks.push(now);
   }
-})();
+}
 
 // A step that calls a function: its innermost frame is new. Such a step
 // has not run its caller's line yet.
@@ -784,7 +791,7 @@ function stateAt(index) {
 // the length of all that came before, so that no step keeps a copy.
 const segments = [];
 const outputUpTo = [];
-(function gatherOutput() {
+function gatherOutput() {
   let length = 0;
   for (const change of trace ? trace.steps : []) {
     for (const [kind, text] of change.output || []) {
@@ -798,7 +805,7 @@ const outputUpTo = [];
     }
     outputUpTo.push(length);
   }
-})();
+}
 
 function outputAt(index) {
   const end = outputUpTo[index];
@@ -2988,7 +2995,7 @@ function start() {
     }
   });
   if (!trace) {
-    document.getElementById("announcement").textContent = words().no_trace;
+    document.getElementById("announcement").textContent = refused ? words().other_format(...refused) : words().no_trace;
     document.getElementById("previous").setAttribute("aria-disabled", "true");
     document.getElementById("next").setAttribute("aria-disabled", "true");
     return;
@@ -3042,4 +3049,35 @@ function start() {
   window.addEventListener("resize", () => renderStep());
 }
 
-start();
+// page.py stores the run gzipped, in base64 (page.html itself holds JSON's
+// null), with the format its description gives, which this page reads: a
+// run of another format was written by another memstep, and drawing it by
+// this page's rules would show what it never held. The page is busy until
+// then, which tells the browser checks too when it is drawn.
+async function loadTrace() {
+  const holder = document.getElementById("trace");
+  if (holder.type !== "application/gzip") {
+    return JSON.parse(holder.textContent);
+  }
+  const text = atob(holder.textContent);
+  const packed = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) {
+    packed[i] = text.charCodeAt(i);
+  }
+  const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+  const run = JSON.parse(await new Response(stream).text());
+  const reads = Number(holder.dataset.format);
+  if (run.format !== reads) {
+    refused = [run.format, reads];
+    return null;
+  }
+  return run;
+}
+
+loadTrace().then((run) => {
+  trace = run;
+  gatherStacks();
+  gatherOutput();
+  start();
+  document.body.removeAttribute("aria-busy");
+});

@@ -14,6 +14,9 @@ import json
 import os
 import re
 import sys
+import zlib
+
+import trace_format  # beside this file, found through sys.path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -29,16 +32,15 @@ STYLE_LINE = '<link rel="stylesheet" href="page.css">'
 SCRIPT_LINE = '<script src="page.js"></script>'
 TRACE_LINE = '<script type="application/json" id="trace">null</script>'
 
-# Written as escapes, none of these can end the trace's <script> or open a
-# comment or another script inside it, whatever a learner's source or output
-# holds; U+2028 and U+2029 are escaped for any reader of the text as script.
-JSON_ESCAPES = {
-    "<": "\\u003c",
-    ">": "\\u003e",
-    "&": "\\u0026",
-    "\u2028": "\\u2028",
-    "\u2029": "\\u2029",
-}
+# How page.py stores the trace, in place of TRACE_LINE: its JSON, gzipped
+# and in base64, which holds no character that could end the <script> or
+# open a comment inside it, whatever a learner's source or output holds.
+# Compressed, a page stays small where a program rewrites the same bytes at
+# every step; page.js opens it with the browser's own DecompressionStream.
+TRACE_OPENING = '<script type="application/gzip" id="trace" data-format="{version}">'
+# The most bytes of JSON a trace read back from a page may hold: a file that
+# merely begins as a page must not make memstep inflate it without end.
+MOST_READ_BACK = 1 << 30
 
 
 def read_source(name):
@@ -46,9 +48,37 @@ def read_source(name):
         return source.read()
 
 
-def trace_json(trace):
-    text = json.dumps(trace, ensure_ascii=False, separators=(",", ":"))
-    return re.sub("[<>&\u2028\u2029]", lambda found: JSON_ESCAPES[found.group()], text)
+def trace_data(trace):
+    """The trace as TRACE_OPENING's script holds it."""
+    text = json.dumps(trace, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    # wbits 31: a gzip stream, as DecompressionStream("gzip") reads it, with
+    # no time in its header, so that one trace always makes one page.
+    packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+    return base64.b64encode(packer.compress(text) + packer.flush()).decode("ascii")
+
+
+def trace_of(text):
+    """The trace a page's TEXT holds, as page.py writes it or as earlier
+    pages held it (plain JSON); None where there is none to be read."""
+    found = re.search(r'<script type="application/(json|gzip)" id="trace"[^>]*>(.*?)</script>',
+                      text, re.S)
+    if not found:
+        return None
+    try:
+        if found.group(1) == "json":
+            return json.loads(found.group(2))
+        unpacker = zlib.decompressobj(31)
+        data = unpacker.decompress(base64.b64decode(found.group(2), validate=True), MOST_READ_BACK)
+        if unpacker.unconsumed_tail or not unpacker.eof:
+            return None
+        return json.loads(data.decode("utf-8"))
+    except (ValueError, zlib.error):
+        return None
+
+
+def read_trace(path):
+    with open(path, encoding="utf-8", errors="replace") as page:
+        return trace_of(page.read())
 
 
 def sha256_source(text):
@@ -79,7 +109,8 @@ def page_text(trace):
         POLICY_LINE: f'<meta http-equiv="Content-Security-Policy" content="{policy}">',
         STYLE_LINE: inline("style", css),
         SCRIPT_LINE: inline("script", js),
-        TRACE_LINE: '<script type="application/json" id="trace">' + trace_json(trace) + "</script>",
+        TRACE_LINE: TRACE_OPENING.format(version=trace_format.VERSION) + trace_data(trace)
+        + "</script>",
     }
     template = read_source("page.html")
     for line in filled:
@@ -105,15 +136,7 @@ def is_own_page(path):
         if not any(start.startswith(header) for header in known):
             return False
         data = start + file.read()
-    opening = TRACE_LINE[:-len("null</script>")].encode("utf-8")
-    found = data.find(opening)
-    end = data.find(b"</script>", found)
-    if found < 0 or end < 0:
-        return False
-    try:
-        trace = json.loads(data[found + len(opening):end].decode("utf-8"))
-    except ValueError:
-        return False
+    trace = trace_of(data.decode("utf-8", errors="replace"))
     return isinstance(trace, dict) and isinstance(trace.get("steps"), list) and \
         isinstance(trace.get("source"), str)
 

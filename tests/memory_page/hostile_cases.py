@@ -12,7 +12,6 @@ depend on the C library or the kernel of Linux run on Linux rows only. Exit 0
 when every case holds; one line per fault on stderr and 1 otherwise.
 """
 
-import json
 import os
 import re
 import shutil
@@ -23,6 +22,10 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                "memory_page"))
+import page as page_file  # noqa: E402  (memory_page/, found through sys.path)
 
 MEMSTEP, ROW = sys.argv[1], sys.argv[2]
 ONLY = set(sys.argv[3:])
@@ -108,10 +111,7 @@ def snapshot(folder):
 
 
 def trace_of(page):
-    with open(page, encoding="utf-8") as file:
-        text = file.read()
-    found = re.search(r'<script type="application/json" id="trace">(.*?)</script>', text, re.S)
-    return json.loads(found.group(1))
+    return page_file.read_trace(page)
 
 
 def output_of(page):
