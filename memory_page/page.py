@@ -41,6 +41,10 @@ TRACE_OPENING = '<script type="application/gzip" id="trace" data-format="{versio
 # The most bytes of JSON a trace read back from a page may hold: a file that
 # merely begins as a page must not make memstep inflate it without end.
 MOST_READ_BACK = 1 << 30
+# What fit() leaves beside its weighing of the trace: a gzip stream's own
+# bytes, and each step's between its neighbours.
+FIT_SLACK = 1 << 16
+FIT_STEP_SLACK = 8
 
 
 def read_source(name):
@@ -55,6 +59,40 @@ def trace_data(trace):
     # no time in its header, so that one trace always makes one page.
     packer = zlib.compressobj(6, zlib.DEFLATED, 31)
     return base64.b64encode(packer.compress(text) + packer.flush()).decode("ascii")
+
+
+def packed_size(value, level=6):
+    return len(zlib.compress(json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+                             .encode("utf-8"), level))
+
+
+def fit(trace):
+    """Cuts TRACE at the first step that would take its page past MOST_PAGE
+    bytes, whatever the program did: the steps before it and the objects
+    they brought, and an end that says so. Returns whether it cut."""
+    most = trace_format.LIMITS["MOST_PAGE"]
+    # Base64 writes 4 bytes for 3; and a step is weighed packed alone, which
+    # packs no worse than among the others but for a few bytes of its own.
+    room = (most - len(page_text(None))) * 3 // 4 - FIT_SLACK
+    steps, objects = trace["steps"], trace["objects"]
+    if len(json.dumps(trace, ensure_ascii=False, separators=(",", ":")).encode("utf-8")) < room:
+        return False
+    used = packed_size({key: value for key, value in trace.items()
+                        if key not in ("steps", "objects")})
+    # An object is entered at the step that first holds it, and objects are
+    # listed in the order they came: the steps kept need a first part of
+    # the list, and no object after it.
+    brought = 0
+    for index, step in enumerate(steps):
+        last = max(step.get("enter", []), default=-1) + 1
+        used += packed_size([step, objects[brought:last]], 1) + FIT_STEP_SLACK
+        if used > room and index > 0:
+            trace["steps"] = steps[:index]
+            trace["objects"] = objects[:brought]
+            trace["ended"] = {"how": "limit", "limit": "page", "bytes": most}
+            return True
+        brought = max(brought, last)
+    return False
 
 
 def trace_of(text):
@@ -142,6 +180,7 @@ def is_own_page(path):
 
 
 def write_page(trace, path):
+    fit(trace)
     text = page_text(trace)
     with open(path, "w", encoding="utf-8", newline="\n") as page:
         page.write(text)
