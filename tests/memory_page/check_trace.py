@@ -1394,10 +1394,12 @@ def read_trace(page):
     if trace is None:
         sys.exit(f"{page}: no trace")
     found = format_faults(trace)
-    for text in found[:MOST_FORMAT_FAULTS]:
-        fault(f"the trace's format: {text}")
     if len(found) > MOST_FORMAT_FAULTS:
-        fault(f"the trace's format: {len(found) - MOST_FORMAT_FAULTS} faults more")
+        found[MOST_FORMAT_FAULTS:] = [f"{len(found) - MOST_FORMAT_FAULTS} faults more"]
+    # The other checks read the trace by its format: one not of it would
+    # only make them fail for that.
+    if found:
+        sys.exit("\n".join(f"{page}: the trace's format: {text}" for text in found))
     return trace
 
 
