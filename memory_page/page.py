@@ -73,26 +73,41 @@ def fit(trace):
     most = trace_format.LIMITS["MOST_PAGE"]
     # Base64 writes 4 bytes for 3; and a step is weighed packed alone, which
     # packs no worse than among the others but for a few bytes of its own.
-    room = (most - len(page_text(None))) * 3 // 4 - FIT_SLACK
+    room = (most - len(page_text(None).encode("utf-8"))) * 3 // 4 - FIT_SLACK
     steps, objects = trace["steps"], trace["objects"]
-    if len(json.dumps(trace, ensure_ascii=False, separators=(",", ":")).encode("utf-8")) < room:
+    head = {key: value for key, value in trace.items() if key not in ("steps", "objects")}
+    # Weighed a part at a time, not as one string as long as the whole; as
+    # ASCII, never lighter than the page's UTF-8.
+    weight = sum(len(json.dumps(part, separators=(",", ":"))) for part in [head, *steps, *objects])
+    if weight < room:
         return False
-    used = packed_size({key: value for key, value in trace.items()
-                        if key not in ("steps", "objects")})
-    # An object is entered at the step that first holds it, and objects are
-    # listed in the order they came: the steps kept need a first part of
-    # the list, and no object after it.
+    used = packed_size(head)
+    kept = len(steps)
     brought = 0
     for index, step in enumerate(steps):
         last = max(step.get("enter", []), default=-1) + 1
         used += packed_size([step, objects[brought:last]], 1) + FIT_STEP_SLACK
         if used > room and index > 0:
-            trace["steps"] = steps[:index]
-            trace["objects"] = objects[:brought]
-            trace["ended"] = {"how": "limit", "limit": "page", "bytes": most}
-            return True
+            kept = index
+            break
         brought = max(brought, last)
-    return False
+    if kept < len(steps):
+        cut(trace, kept)
+    # The weighing is a close guess; the page itself is what must be within.
+    while len(trace["steps"]) > 1 and len(page_text(trace).encode("utf-8")) > most:
+        cut(trace, len(trace["steps"]) * 15 // 16)
+    return trace["ended"].get("limit") == "page"
+
+
+def cut(trace, kept):
+    """TRACE's first KEPT steps, and the objects they brought: an object is
+    entered at the step that first holds it, and the objects are listed in
+    the order they came, so those are the list's first part."""
+    trace["steps"] = trace["steps"][:kept]
+    brought = max((entered for step in trace["steps"] for entered in step.get("enter", [])),
+                  default=-1) + 1
+    trace["objects"] = trace["objects"][:brought]
+    trace["ended"] = {"how": "limit", "limit": "page", "bytes": trace_format.LIMITS["MOST_PAGE"]}
 
 
 def trace_of(text):
