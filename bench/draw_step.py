@@ -26,10 +26,19 @@ document.body.getBoundingClientRect();
 return performance.now() - start;
 """
 
+# The page draws once it has read its trace, busy until then.
+STEPS = """
+const done = arguments[arguments.length - 1];
+const drawn = () => document.body.hasAttribute("aria-busy") ? setTimeout(drawn, 10)
+  : done(trace.steps.length);
+drawn();
+"""
+
 
 def median_draw(driver, page):
     driver.get(pathlib.Path(page).resolve().as_uri())
-    count = driver.execute_script("return trace.steps.length")
+    driver.set_script_timeout(120)
+    count = driver.execute_async_script(STEPS)
     steps = [1 + (count - 2) * i // 19 for i in range(20)]
     times = [driver.execute_script(TIME_STEP, to) for to in steps]
     return count, statistics.median(times)

@@ -70,7 +70,7 @@ function start() {
     }
   });
   if (!trace) {
-    document.getElementById("announcement").textContent = words().no_trace;
+    document.getElementById("announcement").textContent = refused ? words().other_format(...refused) : words().no_trace;
     document.getElementById("previous").setAttribute("aria-disabled", "true");
     document.getElementById("next").setAttribute("aria-disabled", "true");
     document.getElementById("play").setAttribute("aria-disabled", "true");
@@ -144,5 +144,34 @@ function start() {
   window.addEventListener("resize", () => renderStep());
 }
 
-useRun(JSON.parse(document.getElementById("trace").textContent));
-start();
+// page.py stores the run gzipped, in base64 (page.html itself holds JSON's
+// null), with the format its description gives, which this page reads: a
+// run of another format was written by another memstep, and drawing it by
+// this page's rules would show what it never held. The page is busy until
+// then, which tells the browser checks too when it is drawn.
+let refused = null;
+async function loadTrace() {
+  const holder = document.getElementById("trace");
+  if (holder.type !== "application/gzip") {
+    return JSON.parse(holder.textContent);
+  }
+  const text = atob(holder.textContent);
+  const packed = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) {
+    packed[i] = text.charCodeAt(i);
+  }
+  const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+  const run = JSON.parse(await new Response(stream).text());
+  const reads = Number(holder.dataset.format);
+  if (run.format !== reads) {
+    refused = [run.format, reads];
+    return null;
+  }
+  return run;
+}
+
+loadTrace().then((run) => {
+  useRun(run);
+  start();
+  document.body.removeAttribute("aria-busy");
+});

@@ -16,13 +16,14 @@ import re
 import gdb
 
 import stores  # beside this file, found through sys.path
+import trace_format  # beside this file too
 
 # How many levels of nested types are described; deeper ones are drawn as
 # bytes. A struct of arrays of structs of arrays is deep enough for a course.
 TYPE_DEPTH = 8
 # The most bytes kept of one object: of a bigger array or block the trace
 # holds its first MOST_BYTES (its entry says "drawn"), and the page says so.
-MOST_BYTES = 16384
+MOST_BYTES = trace_format.LIMITS["MOST_BYTES"]
 # Live objects closer than SPAN_GAP bytes are read as one span, of at most
 # MOST_SPAN bytes: a list of a thousand nodes is one read a step, not a
 # thousand.
@@ -30,7 +31,7 @@ SPAN_GAP = 512
 MOST_SPAN = 1 << 18
 
 # The most of main's arguments whose text is drawn.
-MOST_ARGUMENTS = 64
+MOST_ARGUMENTS = trace_format.LIMITS["MOST_ARGUMENTS"]
 
 CHAR_NAMES = {"char", "signed char", "unsigned char", "char8_t"}
 

@@ -20,6 +20,9 @@ import json
 import os
 import re
 import sys
+import zlib
+
+import trace_format  # beside this file, found through sys.path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -53,16 +56,19 @@ SCRIPT_LINE = '<script src="page.js"></script>'
 SCRIPTS = ("words.js", "model.js", "views.js", "arrows.js", "controls.js")
 TRACE_LINE = '<script type="application/json" id="trace">null</script>'
 
-# Written as escapes, none of these can end the trace's <script> or open a
-# comment or another script inside it, whatever a learner's source or output
-# holds; U+2028 and U+2029 are escaped for any reader of the text as script.
-JSON_ESCAPES = {
-    "<": "\\u003c",
-    ">": "\\u003e",
-    "&": "\\u0026",
-    "\u2028": "\\u2028",
-    "\u2029": "\\u2029",
-}
+# How page.py stores the trace, in place of TRACE_LINE: its JSON, gzipped
+# and in base64, which holds no character that could end the <script> or
+# open a comment inside it, whatever a learner's source or output holds.
+# Compressed, a page stays small where a program rewrites the same bytes at
+# every step; page.js opens it with the browser's own DecompressionStream.
+TRACE_OPENING = '<script type="application/gzip" id="trace" data-format="{version}">'
+# The most bytes of JSON a trace read back from a page may hold: a file that
+# merely begins as a page must not make memstep inflate it without end.
+MOST_READ_BACK = 1 << 30
+# What fit() leaves beside its weighing of the trace: a gzip stream's own
+# bytes, and each step's between its neighbours.
+FIT_SLACK = 1 << 16
+FIT_STEP_SLACK = 8
 
 
 def read_source(name):
@@ -70,9 +76,86 @@ def read_source(name):
         return source.read()
 
 
-def trace_json(trace):
-    text = json.dumps(trace, ensure_ascii=False, separators=(",", ":"))
-    return re.sub("[<>&\u2028\u2029]", lambda found: JSON_ESCAPES[found.group()], text)
+def trace_data(trace):
+    """The trace as TRACE_OPENING's script holds it."""
+    text = json.dumps(trace, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+    # wbits 31: a gzip stream, as DecompressionStream("gzip") reads it, with
+    # no time in its header, so that one trace always makes one page.
+    packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+    return base64.b64encode(packer.compress(text) + packer.flush()).decode("ascii")
+
+
+def packed_size(value, level=6):
+    return len(zlib.compress(json.dumps(value, ensure_ascii=False, separators=(",", ":"))
+                             .encode("utf-8"), level))
+
+
+def fit(trace):
+    """Cuts TRACE at the first step that would take its page past MOST_PAGE
+    bytes, whatever the program did: the steps before it and the objects
+    they brought, and an end that says so. Returns whether it cut."""
+    most = trace_format.LIMITS["MOST_PAGE"]
+    # Base64 writes 4 bytes for 3; and a step is weighed packed alone, which
+    # packs no worse than among the others but for a few bytes of its own.
+    room = (most - len(page_text(None).encode("utf-8"))) * 3 // 4 - FIT_SLACK
+    steps, objects = trace["steps"], trace["objects"]
+    head = {key: value for key, value in trace.items() if key not in ("steps", "objects")}
+    # Weighed a part at a time, not as one string as long as the whole; as
+    # ASCII, never lighter than the page's UTF-8.
+    weight = sum(len(json.dumps(part, separators=(",", ":"))) for part in [head, *steps, *objects])
+    if weight < room:
+        return False
+    used = packed_size(head)
+    kept = len(steps)
+    brought = 0
+    for index, step in enumerate(steps):
+        last = max(step.get("enter", []), default=-1) + 1
+        used += packed_size([step, objects[brought:last]], 1) + FIT_STEP_SLACK
+        if used > room and index > 0:
+            kept = index
+            break
+        brought = max(brought, last)
+    if kept < len(steps):
+        cut(trace, kept)
+    # The weighing is a close guess; the page itself is what must be within.
+    while len(trace["steps"]) > 1 and len(page_text(trace).encode("utf-8")) > most:
+        cut(trace, len(trace["steps"]) * 15 // 16)
+    return trace["ended"].get("limit") == "page"
+
+
+def cut(trace, kept):
+    """TRACE's first KEPT steps, and the objects they brought: an object is
+    entered at the step that first holds it, and the objects are listed in
+    the order they came, so those are the list's first part."""
+    trace["steps"] = trace["steps"][:kept]
+    brought = max((entered for step in trace["steps"] for entered in step.get("enter", [])),
+                  default=-1) + 1
+    trace["objects"] = trace["objects"][:brought]
+    trace["ended"] = {"how": "limit", "limit": "page", "bytes": trace_format.LIMITS["MOST_PAGE"]}
+
+
+def trace_of(text):
+    """The trace a page's TEXT holds, as page.py writes it or as earlier
+    pages held it (plain JSON); None where there is none to be read."""
+    found = re.search(r'<script type="application/(json|gzip)" id="trace"[^>]*>(.*?)</script>',
+                      text, re.S)
+    if not found:
+        return None
+    try:
+        if found.group(1) == "json":
+            return json.loads(found.group(2))
+        unpacker = zlib.decompressobj(31)
+        data = unpacker.decompress(base64.b64decode(found.group(2), validate=True), MOST_READ_BACK)
+        if unpacker.unconsumed_tail or not unpacker.eof:
+            return None
+        return json.loads(data.decode("utf-8"))
+    except (ValueError, zlib.error):
+        return None
+
+
+def read_trace(path):
+    with open(path, encoding="utf-8", errors="replace") as page:
+        return trace_of(page.read())
 
 
 def sha256_source(text):
@@ -108,7 +191,8 @@ def page_text(trace):
         POLICY_LINE: f'<meta http-equiv="Content-Security-Policy" content="{policy}">',
         STYLE_LINE: inline("style", css),
         SCRIPT_LINE: inline("script", js),
-        TRACE_LINE: '<script type="application/json" id="trace">' + trace_json(trace) + "</script>",
+        TRACE_LINE: TRACE_OPENING.format(version=trace_format.VERSION) + trace_data(trace)
+        + "</script>",
     }
     template = read_source("page.html")
     for line in filled:
@@ -134,20 +218,13 @@ def is_own_page(path):
         if not any(start.startswith(header) for header in known):
             return False
         data = start + file.read()
-    opening = TRACE_LINE[:-len("null</script>")].encode("utf-8")
-    found = data.find(opening)
-    end = data.find(b"</script>", found)
-    if found < 0 or end < 0:
-        return False
-    try:
-        trace = json.loads(data[found + len(opening):end].decode("utf-8"))
-    except ValueError:
-        return False
+    trace = trace_of(data.decode("utf-8", errors="replace"))
     return isinstance(trace, dict) and isinstance(trace.get("steps"), list) and \
         isinstance(trace.get("source"), str)
 
 
 def write_page(trace, path):
+    fit(trace)
     text = page_text(trace)
     with open(path, "w", encoding="utf-8", newline="\n") as page:
         page.write(text)

@@ -42,6 +42,7 @@ import faults  # noqa: E402  (beside this file, found through sys.path)
 import memory  # noqa: E402
 import sandbox  # noqa: E402
 import stores  # noqa: E402
+import trace_format  # noqa: E402
 
 # Each machine's registers for an allocation's first two arguments, and for
 # its result, by gdb's name of the architecture (and the system, where the
@@ -78,7 +79,7 @@ FOR_THE_PROGRAM = re.compile(r"(operator new|_Zn[wa]|std::|__gnu_cxx::|__cxx|_ZN
 # Output kept for the page, and the most of it a step shows; beyond, the
 # page says it is cut. What comes after is read and dropped, a bounded piece
 # at a time, so that the limits are looked at between pieces.
-MOST_OUTPUT = 1 << 20
+MOST_OUTPUT = trace_format.LIMITS["MOST_OUTPUT"]
 MOST_READ = 1 << 18
 # The most input kept: a line longer than that is given in pieces.
 MOST_INPUT = 1 << 20
@@ -1377,7 +1378,7 @@ class Recording:
         # The most bytes of one object that the trace keeps, as the page says.
         limits["bytes"] = memory.MOST_BYTES
         return {
-            "format": 2,
+            "format": trace_format.VERSION,
             "program": settings["name"],
             "source_name": self.source_name,
             "source": self.source,

@@ -1056,6 +1056,8 @@ function endSentence() {
           return said.limit_interrupted(line);
         case "memory":
           return said.limit_memory(line, ended.memory);
+        case "page":
+          return said.limit_page(ended.bytes / 1e6);
         default:
           return said.limit_total(trace.limits.total_seconds);
       }

@@ -227,6 +227,9 @@ const TEXT = {
       `On line ${line}, the program had started more than ${n} processes, so the recording stopped there: ` +
       "a fork in a loop that does not end does that.",
     limit_interrupted: (line) => `The recording was stopped here, on line ${line}, by whoever ran memstep.`,
+    limit_page: (mb) =>
+      `The page ends here: with the next step it would weigh more than ${mb} MB, which a browser may not open. ` +
+      "A program that changes much of its memory at every step does that.",
     limit_memory: (line, n) =>
       `On line ${line}, the program used more than ${n} MiB of memory, so the recording stopped there (memstep --memory).`,
     ended_exec: (line, program) =>
@@ -260,6 +263,8 @@ const TEXT = {
     wine: "wine, which runs Windows programs",
     remake: "This page was made with:",
     no_trace: "This page holds no recorded run.",
+    other_format: (had, reads) =>
+      `This page was made by another memstep: its run is written in format ${had}, and this page reads format ${reads}.`,
   },
   "pt-BR": {
     switch_to: "In English",
@@ -497,6 +502,9 @@ const TEXT = {
       `Na linha ${line}, o programa já tinha iniciado mais de ${n} processos, então a gravação parou ali: ` +
       "isso acontece com um fork num laço que não termina.",
     limit_interrupted: (line) => `A gravação foi interrompida aqui, na linha ${line}, por quem executou o memstep.`,
+    limit_page: (mb) =>
+      `A página termina aqui: com o passo seguinte ela pesaria mais de ${mb} MB, que um navegador pode não abrir. ` +
+      "Um programa que muda muito da sua memória a cada passo faz isso.",
     limit_memory: (line, n) =>
       `Na linha ${line}, o programa usou mais de ${n} MiB de memória, então a gravação parou ali (memstep --memory).`,
     ended_exec: (line, program) =>
@@ -530,6 +538,8 @@ const TEXT = {
     wine: "no wine, que executa programas do Windows",
     remake: "Esta página foi gerada com:",
     no_trace: "Esta página não contém nenhuma execução gravada.",
+    other_format: (had, reads) =>
+      `Esta página foi gerada por outro memstep: a execução está gravada no formato ${had}, e esta página lê o formato ${reads}.`,
   },
 };
 

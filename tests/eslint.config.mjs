@@ -13,7 +13,16 @@ export default [
     languageOptions: {
       ecmaVersion: 2022,
       sourceType: "script",
-      globals: { CSS: "readonly", document: "readonly", navigator: "readonly", window: "readonly" },
+      globals: {
+        atob: "readonly",
+        CSS: "readonly",
+        DecompressionStream: "readonly",
+        document: "readonly",
+        MutationObserver: "readonly",
+        navigator: "readonly",
+        Response: "readonly",
+        window: "readonly",
+      },
     },
     rules: {
       eqeqeq: "error",

@@ -47,6 +47,11 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                "memory_page"))
+import page as page_file  # noqa: E402  (memory_page/, found through sys.path)
+import trace_format  # noqa: E402
+
 faults = []
 
 
@@ -1385,13 +1390,94 @@ def check_like(trace, arguments):
 
 
 def read_trace(page):
-    with open(page, encoding="utf-8") as file:
-        html = file.read()
-    # The first end of a script ends the trace, as in a browser.
-    found = re.search(r'<script type="application/json" id="trace">(.*?)</script>', html, re.S)
-    if not found:
+    trace = page_file.read_trace(page)
+    if trace is None:
         sys.exit(f"{page}: no trace")
-    return json.loads(found.group(1))
+    found = format_faults(trace)
+    if len(found) > MOST_FORMAT_FAULTS:
+        found[MOST_FORMAT_FAULTS:] = [f"{len(found) - MOST_FORMAT_FAULTS} faults more"]
+    # The other checks read the trace by its format: one not of it would
+    # only make them fail for that.
+    if found:
+        sys.exit("\n".join(f"{page}: the trace's format: {text}" for text in found))
+    return trace
+
+
+# The shapes of trace_format.json that are names, each by what holds it.
+PLAIN_SHAPES = {
+    "int": lambda value: isinstance(value, int) and not isinstance(value, bool),
+    "number": lambda value: isinstance(value, (int, float)) and not isinstance(value, bool),
+    "string": lambda value: isinstance(value, str),
+    "bool": lambda value: isinstance(value, bool),
+    "null": lambda value: value is None,
+    "hex": lambda value: isinstance(value, str) and bool(re.fullmatch("([0-9a-f]{2})*", value)),
+    "address": lambda value: isinstance(value, str) and bool(re.fullmatch("[0-9a-f]+", value)),
+}
+# A fault planted in every object would otherwise be said once an object.
+MOST_FORMAT_FAULTS = 20
+
+
+def format_faults(trace):
+    """Where TRACE is not as trace_format.json describes it, one line each:
+    a field it does not name, a required field missing, a wrong shape, a
+    version or a bound other than its own."""
+    found = shape_faults(trace, trace_format.DESCRIPTION["trace"], "the trace")
+    if trace.get("format") != trace_format.VERSION:
+        found.append(f"format {trace.get('format')!r}, not {trace_format.VERSION}")
+    if (trace.get("limits") or {}).get("bytes") != trace_format.LIMITS["MOST_BYTES"]:
+        found.append(f"limits.bytes is not MOST_BYTES, {trace_format.LIMITS['MOST_BYTES']}")
+    return found
+
+
+def fields_faults(value, fields, where, known=()):
+    if not isinstance(value, dict):
+        return [f"{where} is {json.dumps(value)[:60]}, not a record"]
+    found = [f"{where} has {name}, which the format does not name" for name in value
+             if name not in fields and name not in known]
+    found += [f"{where} lacks {name}" for name, field in fields.items()
+              if field.get("required") and name not in value]
+    for name, field in fields.items():
+        if name in value:
+            found += shape_faults(value[name], field["shape"], f"{where}.{name}")
+    return found
+
+
+def shape_faults(value, shape, where):
+    """Where VALUE is not of SHAPE, as trace_format.json writes a shape."""
+    shapes = trace_format.DESCRIPTION["shapes"]
+    if isinstance(shape, str):
+        if PLAIN_SHAPES[shape](value):
+            return []
+        return [f"{where} is {json.dumps(value)[:60]}, not {shape}"]
+    (form, inner), = shape.items()
+    if form == "shape":
+        return shape_faults(value, shapes[inner], where)
+    if form == "record":
+        return fields_faults(value, inner, where)
+    if form == "kinds":
+        key = inner["key"]
+        if not isinstance(value, dict) or value.get(key) not in inner["each"]:
+            return [f"{where} is of no {key} the format names: {json.dumps(value)[:60]}"]
+        own = inner["each"][value[key]]
+        if isinstance(own, str):
+            own = shapes[own]["record"]
+        return fields_faults(value, {**inner["common"], **own}, f"{where} ({value[key]})", (key,))
+    if form == "enum":
+        return [] if value in inner else [f"{where} is {json.dumps(value)[:60]}, none of {inner}"]
+    if form == "any":
+        if any(not shape_faults(value, one, where) for one in inner):
+            return []
+        return [f"{where} is {json.dumps(value)[:60]}, of none of its shapes"]
+    if form == "list" and isinstance(value, list):
+        return [text for index, item in enumerate(value)
+                for text in shape_faults(item, inner, f"{where}[{index}]")]
+    if form == "tuple" and isinstance(value, list) and len(value) == len(inner):
+        return [text for index, (item, one) in enumerate(zip(value, inner))
+                for text in shape_faults(item, one, f"{where}[{index}]")]
+    if form == "map" and isinstance(value, dict):
+        return [text for name, item in value.items()
+                for text in shape_faults(item, inner, f"{where}[{name!r}]")]
+    return [f"{where} is {json.dumps(value)[:60]}, not a {form}"]
 
 
 def replay(trace):

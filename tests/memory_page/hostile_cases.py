@@ -12,7 +12,6 @@ depend on the C library or the kernel of Linux run on Linux rows only. Exit 0
 when every case holds; one line per fault on stderr and 1 otherwise.
 """
 
-import json
 import locale
 import os
 import re
@@ -24,6 +23,11 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                                "memory_page"))
+import page as page_file  # noqa: E402  (memory_page/, found through sys.path)
+import trace_format  # noqa: E402
 
 MEMSTEP, ROW = sys.argv[1], sys.argv[2]
 ONLY = set(sys.argv[3:])
@@ -109,10 +113,7 @@ def snapshot(folder):
 
 
 def trace_of(page):
-    with open(page, encoding="utf-8") as file:
-        text = file.read()
-    found = re.search(r'<script type="application/json" id="trace">(.*?)</script>', text, re.S)
-    return json.loads(found.group(1))
+    return page_file.read_trace(page)
 
 
 def output_of(page):
@@ -154,6 +155,23 @@ def output_holds(pattern):
         shown = output_of(os.path.join(folder, pages[0])) if pages else ""
         if not re.search(pattern, shown):
             return f"the page's output is {shown[:200]!r}, not /{pattern}/"
+        return None
+    return check
+
+
+def small_page(name, limit):
+    """NAME's page within MOST_PAGE bytes, whatever the program did, and
+    whole: its trace read back, ended by LIMIT."""
+    def check(folder, before):
+        path = os.path.join(folder, name)
+        size, most = os.path.getsize(path), trace_format.LIMITS["MOST_PAGE"]
+        if size > most:
+            return f"{name} weighs {size} bytes, more than {most}"
+        trace = trace_of(path)
+        if trace is None:
+            return f"{name} holds no trace that can be read back"
+        if trace["ended"].get("limit") != limit:
+            return f"{name} ends as {trace['ended']}, not at the limit {limit}"
         return None
     return check
 
@@ -222,6 +240,14 @@ CASES = [
      r"the recording stopped there \(--memory\)\n$",
      r"^memstep: a página fill\.html foi gerada: o programa usou mais de 512 MiB de memória",
      True, None, "emulated"),
+    ("a 16 KiB array set at every turn", "rewrite.c", [], None, 5,
+     r"^memstep: wrote rewrite\.html: the recording stopped at the limit of 10000 steps "
+     r"\(--steps\)\n$", None, True, small_page("rewrite.html", "steps"), "native"),
+    ("a 16 KiB array of random bytes at every turn", "noise.c", [], None, 5,
+     r"^memstep: wrote noise\.html: the page holds the first \d+ steps: with the next it would "
+     r"pass 20 MB\n$",
+     r"^memstep: a página noise\.html foi gerada: a página contém os primeiros \d+ passos: com o "
+     r"seguinte passaria de 20 MB\n$", True, small_page("noise.html", "page"), "native"),
     ("40 MB in one write", "flood.c", [], None, 0,
      r"^memstep: wrote flood\.html: the program ended with status 0\n$", None, True,
      lambda folder, before: None if trace_of(os.path.join(folder, "flood.html"))["output_cut"]

@@ -54,7 +54,8 @@
   const CONTROLS = ["language", "previous", "next", "slider", "play", "pace"];
 
   const faults = [];
-  const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map() };
+  const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map(),
+    run: null };
 
   function fault(where, message) {
     const line = `${where}: ${message}`;
@@ -155,8 +156,42 @@
   }
 
   function trace() {
+    return state.run;
+  }
+
+  // The run the page holds, read by the suite's own code once the page is
+  // drawn (no longer busy): page.py stores it gzipped in base64, beside the
+  // format the page reads, which must be the run's own.
+  async function read() {
+    await new Promise((resolve) => {
+      const drawn = () => !document.body.hasAttribute("aria-busy");
+      if (drawn()) {
+        resolve();
+        return;
+      }
+      const watcher = new MutationObserver(() => {
+        if (drawn()) {
+          watcher.disconnect();
+          resolve();
+        }
+      });
+      watcher.observe(document.body, { attributes: true });
+    });
     const holder = document.getElementById("trace");
-    return holder ? JSON.parse(holder.textContent) : null;
+    if (!holder || holder.type !== "application/gzip") {
+      fault("the trace", `the page holds no gzipped trace, but ${holder ? holder.type : "no element"}`);
+      return null;
+    }
+    const text = atob(holder.textContent);
+    const packed = Uint8Array.from(text, (character) => character.charCodeAt(0));
+    const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
+    const run = JSON.parse(await new Response(stream).text());
+    const reads = Number(holder.dataset.format);
+    if (run.format !== reads) {
+      fault("the trace", `its format is ${run.format}, and the page reads format ${reads}`);
+      return null;
+    }
+    return run;
   }
 
   function sameList(a, b) {
@@ -1646,8 +1681,9 @@
   // browser was set to; SCHEMES the colour schemes axe-core is run in: a
   // driver that can switch them asks for both and gets a scheme action
   // before each, one that cannot names the one its browser was started in.
-  function plan(wanted, schemes, switchable) {
+  async function plan(wanted, schemes, switchable) {
     const actions = [{ call: "opened", args: [wanted] }];
+    state.run = await read();
     const run = trace();
     if (!run || !run.steps || run.steps.length === 0) {
       return actions;
