@@ -1333,7 +1333,7 @@ class Recording:
                 if int(info["si_code"]) == SI_KERNEL:
                     # A fault the kernel gives no address for: an address
                     # the machine cannot use at all (x86-64's non-canonical
-                    # ones, as leftover bytes 0x4242... are).
+                    # ones, as leftover bytes 0x4444... are).
                     ended["address_unknown"] = True
                 else:
                     address = int(info["_sifields"]["_sigfault"]["si_addr"])

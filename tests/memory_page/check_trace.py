@@ -823,7 +823,7 @@ def code_lines(source):
 
 
 def check_fault_address(trace):
-    """A fault through a pointer of leftover bytes 0x42 is told at that
+    """A fault through a pointer of leftover bytes 0x44 is told at that
     address, where the system gives it; on x86-64, where such an address
     cannot be used at all and the kernel gives none, as no address."""
     ended = trace["ended"]
@@ -831,7 +831,7 @@ def check_fault_address(trace):
     if trace["machine"]["architecture"] == "i386:x86-64" and trace["machine"]["system"] == "Linux":
         if not ended.get("address_unknown") or "address" in ended:
             fault(f"it ended as {ended}: the kernel gives no address for 0x{'42' * width}")
-    elif ended.get("address", "42" * width) != "42" * width:
+    elif ended.get("address", "44" * width) != "44" * width:
         fault(f"it ended as {ended}, not at 0x{'42' * width}")
 
 
