@@ -665,7 +665,7 @@ class Memory:
     def fresh_changes():
         return {"enter": [], "leave": [], "declared": [], "stored": [], "unset_reads": [],
                 "freed": [], "gone": [], "refers": [], "texts": [], "moved": [], "faults": [],
-                "dynamic": []}
+                "dynamic": [], "returned": []}
 
     # The objects and what the trace says of each.
 

@@ -553,6 +553,31 @@ class Returned(gdb.Breakpoint):
         return False
 
 
+class Returning(gdb.FinishBreakpoint):
+    """Where a call of the program's own function returns to: the value it
+    returned, for the step of its return; the program goes on."""
+
+    def __init__(self, frame, frame_id, memory_):
+        super().__init__(frame, internal=True)
+        self.frame_id = frame_id
+        self.memory = memory_
+
+    def stop(self):
+        value = self.return_value
+        if value is not None:
+            try:
+                text = str(value)
+            except (gdb.error, gdb.MemoryError):
+                text = None
+            if text is not None:
+                self.memory.pending["returned"].append([self.frame_id, text[:200]])
+        return False
+
+    def out_of_scope(self):
+        # Left by an exception or a longjmp: nothing was returned.
+        pass
+
+
 class Lines:
     """A breakpoint on the first instruction of each line of the program's
     own source, past each function's prologue, as gdb's step stops there;
@@ -979,7 +1004,7 @@ class Recording:
         store is taken note of, as the fault it is. gdb names one watchpoint
         of those that a store of many bytes set off: the others are told by
         their bytes."""
-        hit = {point.number for point in getattr(event, "breakpoints", [])}
+        hit = {point.number for point in getattr(event, "breakpoints", []) if point.is_valid()}
         if not hit.intersection(self.watches.pieces):
             return
         pc = gdb.newest_frame().pc()
@@ -1225,9 +1250,24 @@ class Recording:
                     ran_frame = frame_ids[after[-1]]
                     ran_line = self.calling.get(after[-1])
                 self.snapshot(ran_line, ran_frame)
+                if after[-1] not in before:
+                    self.watch_return()
         except Stopped as stopped:
             self.stopped(stopped.args[0])
         self.watchdog.done = True
+
+    def watch_return(self):
+        """The call just made, drawn as the innermost frame: what it returns
+        is told on the step it returns at."""
+        frame = self.drawn_frame()
+        if frame is None or not self.memory.stack:
+            return
+        try:
+            Returning(frame, self.memory.stack[-1][1], self.memory)
+        except (gdb.error, ValueError, RuntimeError):
+            # A frame gdb cannot finish (no caller it can tell) returns
+            # unseen: the page says only that it returned.
+            pass
 
     def finish_run(self):
         """main has returned: the program ends by itself, its exit handlers

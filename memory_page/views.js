@@ -1088,8 +1088,9 @@ function announce(state, change, count) {
   } else if (ran !== undefined && ran !== null) {
     parts.push(said.ran(ran));
   }
+  const values = new Map(change.returned || []);
   for (const frame of returned(step)) {
-    parts.push(said.returns(trace.frames[frame]));
+    parts.push(values.has(frame) ? said.returned(trace.frames[frame], values.get(frame)) : said.returns(trace.frames[frame]));
   }
   if (isCall(step)) {
     const now = stacks[step];

@@ -195,6 +195,7 @@ const TEXT = {
     runs_next: (line) => `Line ${line} runs next.`,
     called: (name) => `${name} is called.`,
     returns: (name) => `${name} returns.`,
+    returned: (name, value) => `${name} returned ${value}.`,
     changed_objects: (names) => `Bytes changed: ${names}.`,
     step: (n, m) => `Step ${n} of ${m}.`,
     ended_exit: (status) => `The program ended with status ${status}${status === 0 ? "." : ": not 0, which says it failed."}`,
@@ -469,6 +470,7 @@ const TEXT = {
     runs_next: (line) => `A próxima linha a ser executada é a ${line}.`,
     called: (name) => `A função ${name} é chamada.`,
     returns: (name) => `A função ${name} retorna.`,
+    returned: (name, value) => `A função ${name} retornou ${value}.`,
     changed_objects: (names) => `Variáveis cujos bytes mudaram: ${names}.`,
     step: (n, m) => `Passo ${n} de ${m}.`,
     ended_exit: (status) =>

@@ -117,7 +117,8 @@ EXPECTED = {
     "forever": {"ended": {"how": "limit", "limit": "line", "line": 5}},
     "kinds": {"ended": {"how": "exit", "status": 0}, "references": {"r": "x", "n": "x"}},
     "swap": {"ended": {"how": "exit", "status": 0}, "frames": 2},
-    "factorial": {"ended": {"how": "exit", "status": 0}, "frames": 5},
+    "factorial": {"ended": {"how": "exit", "status": 0}, "frames": 5,
+                  "returned": {"factorial": ["1", "2", "6", "24"]}},
     "heap": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 1,
              "made_by": ["new", "malloc", "new[]"], "freed_at": ["delete h;", "std::free(a);"],
              "dangling": "old"},
@@ -822,6 +823,24 @@ def code_lines(source):
             for number, text in enumerate(source.split("\n"), start=1)}
 
 
+def check_returns(trace, wanted):
+    """What each call returned, in the order of the returns, each told on
+    the step whose frames no longer hold its frame."""
+    said = {}
+    before = []
+    for index, step in enumerate(trace["steps"]):
+        stack = step.get("stack", before)
+        for frame, text in step.get("returned", []):
+            if frame not in before or frame in stack:
+                fault(f"step {index + 1}: frame {frame} returned {text}, "
+                      "but it did not return there")
+            said.setdefault(trace["frames"][frame], []).append(text)
+        before = stack
+    for function, values in wanted.items():
+        if said.get(function) != values:
+            fault(f"{function} returned {said.get(function)}, not {values}")
+
+
 def check_fault_address(trace):
     """A fault through a pointer of leftover bytes 0x44 is told at that
     address, where the system gives it; on x86-64, where such an address
@@ -845,6 +864,8 @@ def check_expected(trace, name, arguments, states, source):
             fault(f"it ended as {trace['ended']}, not {ended}")
     if expected.get("leftover_address"):
         check_fault_address(trace)
+    if "returned" in expected:
+        check_returns(trace, expected["returned"])
     if "steps" in expected and len(trace["steps"]) != expected["steps"]:
         fault(f"{len(trace['steps'])} steps, not {expected['steps']}")
     final = states[-1]

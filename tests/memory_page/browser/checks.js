@@ -33,6 +33,7 @@
       happens: (o) => `Por acaso ${o} fica nesse endereço`,
       function: (p, f) => `${p} guarda o endereço da função ${f}`,
       noAddress: "não pode usar de jeito nenhum",
+      returned: (f, v) => `A função ${f} retornou ${v}.`,
       line: (n) => `na linha ${n}`,
       unreadable: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     },
@@ -47,6 +48,7 @@
       happens: (o) => `${o} happens to lie at that address`,
       function: (p, f) => `${p} holds the address of the function ${f}`,
       noAddress: "cannot use at all",
+      returned: (f, v) => `${f} returned ${v}.`,
       line: (n) => `, line ${n}`,
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
@@ -1376,6 +1378,10 @@
     const windows = run.machine.system === "Windows";
     check(where, shown.wineNoteShown === windows, "the note on wine's timing is shown off a Windows row, or hidden on one");
     check(where, shown.announcement !== "" && shown.announced, "the step is not announced in a live region");
+    for (const [frame, value] of change.returned || []) {
+      const said = LANGUAGES[state.language].returned(run.frames[frame], value);
+      check(where, shown.announcement.includes(said), `the step does not say ${show(said)}: ${show(shown.announcement)}`);
+    }
     checkFaults(where, run, index);
     checkLeaks(where, run, index, now);
     if (index === run.steps.length - 1) {
