@@ -339,6 +339,9 @@ function renderBoxes(parent, state, infos, change, level) {
 
 // The line whose run made each heap block: the line that ran in the step
 // the block came in.
+// The function that gives back a block of each maker.
+const FREED_BY = { malloc: "free", calloc: "free", realloc: "free", new: "delete", "new[]": "delete[]" };
+
 function blockLine(id) {
   const index = enteredAt(id);
   return index > 0 ? trace.steps[index - 1].line : trace.steps[index].line;
@@ -1089,8 +1092,16 @@ function announce(state, change, count) {
     parts.push(said.ran(ran));
   }
   const values = new Map(change.returned || []);
-  for (const frame of returned(step)) {
+  const left = returned(step);
+  for (const frame of left) {
     parts.push(values.has(frame) ? said.returned(trace.frames[frame], values.get(frame)) : said.returns(trace.frames[frame]));
+  }
+  // A callback that returned to the library and was called again within
+  // the step keeps its frame's place: it returned all the same.
+  for (const [frame, value] of values) {
+    if (!left.includes(frame)) {
+      parts.push(said.returned(trace.frames[frame], value));
+    }
   }
   if (isCall(step)) {
     const now = stacks[step];
@@ -1098,6 +1109,22 @@ function announce(state, change, count) {
   }
   if (change.line !== null && change.line !== undefined && step > 0) {
     parts.push(said.runs_next(change.line));
+  }
+  // What the heap's functions did: each block the program's own allocation
+  // made, and each it gave back, by its maker's pair.
+  for (const id of change.enter || []) {
+    const object = trace.objects[id];
+    if (isProgramBlock(object)) {
+      parts.push(said.made_block(object.by || "malloc", object.size));
+    }
+  }
+  const moved = new Set((change.moved || []).map(([from]) => from));
+  for (const id of change.freed || []) {
+    const object = trace.objects[id];
+    if (isProgramBlock(object)) {
+      parts.push(moved.has(id) ? said.moved_block(blockLine(id)) :
+        said.freed_block(FREED_BY[object.by] || "free", blockLine(id)));
+    }
   }
   const changed = [...new Set((change.bytes || []).map(([id]) => id))]
     .filter((id) => state.live.has(id))

@@ -197,6 +197,9 @@ const TEXT = {
     returns: (name) => `${name} returns.`,
     returned: (name, value) => `${name} returned ${value}.`,
     changed_objects: (names) => `Bytes changed: ${names}.`,
+    made_block: (by, size) => `${by} gave a block of ${size === 1 ? "1 byte" : size + " bytes"}.`,
+    freed_block: (by, line) => `${by} gave back the block of line ${line}.`,
+    moved_block: (line) => `realloc moved the block of line ${line} to a new one, and gave the old one back.`,
     step: (n, m) => `Step ${n} of ${m}.`,
     ended_exit: (status) => `The program ended with status ${status}${status === 0 ? "." : ": not 0, which says it failed."}`,
     ended_signal: (name, meaning, line) =>
@@ -432,7 +435,7 @@ const TEXT = {
       `Esta página não tem como saber se o programa já inicializou ${p}: se não inicializou, os bytes dele (${a}) ` +
       "são residuais e ele pode apontar para qualquer lugar, por isso nenhuma seta é desenhada.",
     vector_holds: (v, n, c) =>
-      `${v} guarda seus ${n} elemento${n === 1 ? "" : "s"} num bloco no heap, com espaço para ${c}.`,
+      `${v} guarda ${n} elemento${n === 1 ? "" : "s"} num bloco no heap, com espaço para ${c}.`,
     vector_empty: (v) => `${v} está vazio: ainda não tem bloco.`,
     string_holds: (s, text, own) =>
       `${s} guarda o texto ${text}` + (own ? ", nos próprios bytes." : ", num bloco no heap."),
@@ -471,7 +474,10 @@ const TEXT = {
     called: (name) => `A função ${name} é chamada.`,
     returns: (name) => `A função ${name} retorna.`,
     returned: (name, value) => `A função ${name} retornou ${value}.`,
-    changed_objects: (names) => `Variáveis cujos bytes mudaram: ${names}.`,
+    changed_objects: (names) => `Bytes que mudaram: ${names}.`,
+    made_block: (by, size) => `${by} deu um bloco de ${size === 1 ? "1 byte" : size + " bytes"}.`,
+    freed_block: (by, line) => `${by} devolveu o bloco da linha ${line}.`,
+    moved_block: (line) => `realloc mudou o bloco da linha ${line} para um novo e devolveu o antigo.`,
     step: (n, m) => `Passo ${n} de ${m}.`,
     ended_exit: (status) =>
       `O programa terminou com status ${status}${status === 0 ? "." : ": diferente de 0, o que indica que falhou."}`,
@@ -532,7 +538,7 @@ const TEXT = {
     compiler: "compilador",
     runner: "como foi executado",
     none: "nenhuma",
-    unknown: "desconhecido",
+    unknown: "sem informação",
     little_name: "little-endian (byte menos significativo primeiro)",
     big_name: "big-endian (byte mais significativo primeiro)",
     native: "nativamente, nesta máquina",

@@ -34,6 +34,7 @@
       function: (p, f) => `${p} guarda o endereço da função ${f}`,
       noAddress: "não pode usar de jeito nenhum",
       returned: (f, v) => `A função ${f} retornou ${v}.`,
+      made: (by, n) => `${by} deu um bloco de ${n} byte`,
       line: (n) => `na linha ${n}`,
       unreadable: "não pode ser lida neste passo: aqui o compilador não guarda o valor dela (eliminada pela otimização)",
     },
@@ -49,6 +50,7 @@
       function: (p, f) => `${p} holds the address of the function ${f}`,
       noAddress: "cannot use at all",
       returned: (f, v) => `${f} returned ${v}.`,
+      made: (by, n) => `${by} gave a block of ${n} byte`,
       line: (n) => `, line ${n}`,
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
@@ -1378,6 +1380,13 @@
     const windows = run.machine.system === "Windows";
     check(where, shown.wineNoteShown === windows, "the note on wine's timing is shown off a Windows row, or hidden on one");
     check(where, shown.announcement !== "" && shown.announced, "the step is not announced in a live region");
+    for (const id of change.enter || []) {
+      const object = run.objects[id];
+      if (object.kind === "block" && object.owner === "program") {
+        const said = LANGUAGES[state.language].made(object.by, object.size);
+        check(where, shown.announcement.includes(said), `the step does not say ${show(said)}: ${show(shown.announcement)}`);
+      }
+    }
     for (const [frame, value] of change.returned || []) {
       const said = LANGUAGES[state.language].returned(run.frames[frame], value);
       check(where, shown.announcement.includes(said), `the step does not say ${show(said)}: ${show(shown.announcement)}`);
