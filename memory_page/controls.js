@@ -41,6 +41,28 @@ function runTo(line) {
   go(found);
 }
 
+// The bytes of each box, shown for the lesson on bytes or hidden for a
+// beginner, as the reader last chose where the browser keeps it for a page
+// on the disk (some refuse: then the choice lasts as long as the page).
+const BYTES_KEY = "memstep.bytes";
+function showBytes(on) {
+  document.body.classList.toggle("no-bytes", !on);
+  document.getElementById("bytes").setAttribute("aria-pressed", String(on));
+  try {
+    window.localStorage.setItem(BYTES_KEY, on ? "shown" : "hidden");
+  } catch {
+    // Not remembered.
+  }
+}
+
+function bytesChosen() {
+  try {
+    return window.localStorage.getItem(BYTES_KEY) !== "hidden";
+  } catch {
+    return true;
+  }
+}
+
 // Playing: a step at the pace chosen, until the last, or a pause.
 let playing = null;
 function play(on) {
@@ -82,6 +104,7 @@ function start() {
   if (namedStep() !== null) {
     step = Math.min(Math.max(namedStep(), 0), trace.steps.length - 1);
   }
+  showBytes(bytesChosen());
   renderStep();
   play(false);
   window.addEventListener("hashchange", () => {
@@ -93,6 +116,10 @@ function start() {
   document.getElementById("next").addEventListener("click", () => go(step + 1));
   document.getElementById("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
   document.getElementById("play").addEventListener("click", () => play(playing === null));
+  document.getElementById("bytes").addEventListener("click", () => {
+    showBytes(document.body.classList.contains("no-bytes"));
+    renderStep();
+  });
   document.getElementById("pace").addEventListener("change", () => play(playing !== null));
   document.getElementById("source").addEventListener("click", (event) => {
     const line = event.target.closest(".line");

@@ -140,7 +140,9 @@ function keepInSight() {
   }
   const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
   if (changed) {
-    scrollWithin(document.getElementById("right"), changed);
+    // With the bytes hidden, the part that holds them.
+    const shown = document.body.classList.contains("no-bytes") ? changed.closest(".part, .box") : changed;
+    scrollWithin(document.getElementById("right"), shown);
   }
   const output = document.getElementById("output");
   output.scrollTop = output.scrollHeight;
@@ -397,7 +399,8 @@ function box(state, info, change, level) {
   const layout = info.layout !== null ? type(info.layout) : null;
   add("type", layout ? layout.name : "—", "type");
   add("size", said.bytes(objectSize(state, info.id)), "size");
-  add("address", object.address, "address");
+  // An address as the pointers that hold it show it: one notation.
+  add("address", "0x" + object.address, "address");
   const bytes = state.bytes.get(info.id);
   if (info.freed !== undefined || !bytes) {
     made.classList.add("freed");
@@ -408,7 +411,10 @@ function box(state, info, change, level) {
   // An object of a class that is not constructed yet says so, whatever
   // its parts.
   if (layout && (isScalar(layout) || layout.view || (whole === "before" && layout.class))) {
+    // The value first and large, what a box is read for at a glance.
     add("value", valueText(state, info, layout, bytes, 0, whole), "value");
+    facts.prepend(facts.lastChild);
+    facts.firstChild.classList.add("value-fact");
   }
   made.append(facts);
   made.append(layoutOf(state, info, change, bytes));

@@ -55,7 +55,7 @@
       unreadable: "cannot be read at this step: the compiler keeps no value of it here (optimised out)",
     },
   };
-  const CONTROLS = ["language", "previous", "next", "slider", "play", "pace"];
+  const CONTROLS = ["language", "previous", "next", "slider", "play", "pace", "bytes"];
 
   const faults = [];
   const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map(),
@@ -1672,6 +1672,23 @@
       check(where, counter() === said.counter(later + 1, last + 1),
         `a click on line ${run.steps[later].line} shows ${show(counter())}, not step ${later + 1}`);
     }
+    // Bytes: off hides every box's cells and padding, and is remembered
+    // where the browser keeps it for a page on the disk; on shows them again.
+    const bytes = document.getElementById("bytes");
+    const cellsShown = () => [...document.querySelectorAll("#regions .cells")]
+      .some((cells) => window.getComputedStyle(cells).display !== "none");
+    const hadCells = cellsShown();
+    bytes.click();
+    check(where, bytes.getAttribute("aria-pressed") === "false" && !cellsShown(), "Bytes off leaves cells in sight");
+    let kept = null;
+    try {
+      kept = window.localStorage.getItem("memstep.bytes");
+    } catch {
+      kept = "hidden";
+    }
+    check(where, kept === null || kept === "hidden", `Bytes off is remembered as ${show(kept)}`);
+    bytes.click();
+    check(where, bytes.getAttribute("aria-pressed") === "true" && cellsShown() === hadCells, "Bytes on hides the cells");
     if (play && last >= 3) {
       first();
       const pace = document.getElementById("pace");
