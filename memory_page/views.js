@@ -415,6 +415,11 @@ function box(state, info, change, level) {
     add("value", valueText(state, info, layout, bytes, 0, whole), "value");
     facts.prepend(facts.lastChild);
     facts.firstChild.classList.add("value-fact");
+  } else if (layout && layout.kind === "array" && type(layout.element).kind === "char" && whole === "value") {
+    // A char array read as the text it holds, up to its first '\0'.
+    add("value", charArrayText(bytes), "value text");
+    facts.prepend(facts.lastChild);
+    facts.firstChild.classList.add("value-fact");
   }
   made.append(facts);
   made.append(layoutOf(state, info, change, bytes));
@@ -530,6 +535,17 @@ function viewSummary(described, bytes, offset) {
     return said.vector(Number(used), Number(room));
   }
   return said.string(stringText(bytes, offset, view));
+}
+
+// A char array's text, as a C string, up to its first '\0'; one with none
+// is said to run on.
+function charArrayText(bytes) {
+  const end = bytes.indexOf(0);
+  let text = "";
+  for (const byte of bytes.subarray(0, end < 0 ? Math.min(bytes.length, 200) : Math.min(end, 200))) {
+    text += charText(byte).slice(1, -1).replace("\\'", "'").replace('"', '\\"');
+  }
+  return end < 0 ? `"${text}…" ${words().no_end}` : `"${text}"`;
 }
 
 // A std::string's text, from its own bytes or its block's.

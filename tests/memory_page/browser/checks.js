@@ -660,6 +660,30 @@
     return point.matrixTransform(shape.getScreenCTM());
   }
 
+  // A variable's char array, once stored into, reads as its text up to its
+  // first '\0' (printable text only: the page escapes the rest).
+  function checkTexts(where, run, now) {
+    for (const id of now.live) {
+      const object = run.objects[id];
+      const described = object.type !== undefined && run.types[object.type];
+      const bytes = now.bytes.get(id);
+      if (!described || described.kind !== "array" || run.types[described.element].kind !== "char" ||
+          object.kind === "block" || !bytes || !now.stored.get(id).some(Boolean)) {
+        continue;
+      }
+      const end = bytes.indexOf(0);
+      const text = [...bytes.subarray(0, end < 0 ? bytes.length : end)];
+      if (end < 0 || text.length > 200 || text.some((byte) => byte < 32 || byte > 126 || byte === 34 || byte === 92)) {
+        continue;
+      }
+      const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+      const value = box && box.querySelector(".facts dd.value");
+      const wanted = `"${String.fromCharCode(...text)}"`;
+      check(where, !box || (value && value.textContent === wanted),
+        `${object.name} reads ${show(value && value.textContent)}, not its text ${wanted}`);
+    }
+  }
+
   // On a wide screen, where the source and the memory scroll in their own
   // panels, the line that runs next is in sight in the source, and the first
   // byte the step changed in the memory, both within the window.
@@ -1362,6 +1386,7 @@
       check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${show(shown[mark])}, not ${show(wanted)}`);
     }
     checkInSight(where);
+    checkTexts(where, run, now);
     const frames = shown.frames.map((frame) => frame.id);
     check(where, sameList(frames, now.stack), `the frames drawn are ${show(frames)}, not ${show(now.stack)}`);
     for (const frame of shown.frames) {
