@@ -9,13 +9,16 @@ each time it opens every page from file://, in turn, and checks.js's plan
 is done in each, in the light and the dark colour scheme, which Blink
 switches without a new start. Beside the faults checks.js finds, the
 browser's own network log must hold no request of a page's and its console
-no error or warning. Exit status 0 when all holds; otherwise one line per
+no error or warning, and a step of swap's or the list's page must print on
+one A4 page. Exit status 0 when all holds; otherwise one line per
 fault on stderr, led by its page, and status 1.
 """
 
+import base64
 import json
 import os
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -26,6 +29,8 @@ from selenium.webdriver.chrome.service import Service
 import walk
 
 BROWSER_LANGUAGES = {"pt-BR": "pt-BR", "en": "en-US"}
+# The pages a step of which must print on one A4 page.
+ONE_PAGE = ("swap.html", "list.html")
 
 
 def start_browser(arguments, language, profile):
@@ -66,6 +71,13 @@ def browser_faults(driver, url, language):
     return faults
 
 
+def printed_pages(driver):
+    """How many A4 pages the step shown prints on, as Blink prints it."""
+    printed = driver.execute_cdp_cmd("Page.printToPDF", {
+        "paperWidth": 8.27, "paperHeight": 11.69, "printBackground": True})
+    return len(re.findall(rb"/Type\s*/Page(?!s)", base64.b64decode(printed["data"])))
+
+
 def run(arguments, language, axe_source):
     profile = tempfile.mkdtemp(prefix="memory-page-chromium-")
     driver = start_browser(arguments, language, profile)
@@ -90,6 +102,10 @@ def run(arguments, language, axe_source):
             found = walk.run_plan(driver, language, ["light", "dark"], set_scheme, axe_source, {})
             # The logs are read, and emptied, once a page.
             lines = found["faults"] + browser_faults(driver, url, language)
+            if pathlib.Path(page).name in ONE_PAGE:
+                count = printed_pages(driver)
+                if count != 1:
+                    lines.append(f"{language}: a step prints on {count} A4 pages, not one")
             faults += [f"{page}: {line}" for line in lines]
         return faults
     finally:
