@@ -12,17 +12,26 @@ function go(to) {
     step = wanted;
     renderStep();
   }
-  // The address names the step shown, for a link or a bookmark to it,
-  // where the engine lets a page from the disk change its address (WebKit
-  // refuses).
-  const hash = `#step=${step + 1}`;
-  if (window.location.hash !== hash) {
-    try {
-      window.history.replaceState(null, "", hash);
-    } catch {
-      // The address stays as it was opened.
+  followAddress();
+}
+
+// The address names the step shown, for a link or a bookmark to it, where
+// the engine lets a page from the disk change its address (WebKit refuses);
+// once the steps come to rest, as a browser throttles a page that changes
+// its address many times a second.
+let addressTimer = null;
+function followAddress() {
+  window.clearTimeout(addressTimer);
+  addressTimer = window.setTimeout(() => {
+    const hash = `#step=${step + 1}`;
+    if (window.location.hash !== hash) {
+      try {
+        window.history.replaceState(null, "", hash);
+      } catch {
+        // The address stays as it was opened.
+      }
     }
-  }
+  }, 300);
 }
 
 // The step an address names (page.html#step=8), or null.

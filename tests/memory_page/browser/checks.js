@@ -1679,6 +1679,8 @@
     slider.value = String(last + 1);
     slider.dispatchEvent(new window.Event("input", { bubbles: true }));
     check(where, counter() === said.counter(last + 1, last + 1), `the slider at its end shows ${show(counter())}`);
+    // The address follows once the steps come to rest.
+    await wait(500);
     // WebKit lets no page from the disk change its own address.
     const addressable = !navigator.vendor.startsWith("Apple");
     const first = () => document.dispatchEvent(new window.KeyboardEvent("keydown", { key: "Home" }));

@@ -29,8 +29,36 @@ from selenium.webdriver.chrome.service import Service
 import walk
 
 BROWSER_LANGUAGES = {"pt-BR": "pt-BR", "en": "en-US"}
-# The pages a step of which must print on one A4 page.
+# The pages a step of which must print on one A4 page, and which are walked
+# again at each size a classroom shows them at: a laptop's, a large
+# screen's and a phone's, beside the projector's 853x480 of every page.
 ONE_PAGE = ("swap.html", "list.html")
+SIZES = ((1366, 768, 1), (1920, 1080, 1), (390, 844, 3))
+PROJECTOR = (853, 480, 1.5)
+
+
+def set_size(driver, width, height, scale):
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+
+
+def walked_at_sizes(driver, language):
+    """The walk from the first step again at each of SIZES: the faults it
+    finds there."""
+    faults = []
+    seen = len(driver.execute_script("return window.memoryPageChecks.end({})")["faults"])
+    for width, height, scale in SIZES:
+        set_size(driver, width, height, scale)
+        driver.execute_script(
+            'document.dispatchEvent(new KeyboardEvent("keydown", { key: "Home" }))')
+        failed = driver.execute_async_script(walk.CALL, "walk", [])
+        if failed:
+            faults.append(f"{language}: at {width}x{height} the walk failed: {failed}")
+        found = driver.execute_script("return window.memoryPageChecks.end({})")["faults"]
+        faults += [f"at {width}x{height}: {line}" for line in found[seen:]]
+        seen = len(found)
+    set_size(driver, *PROJECTOR)
+    return faults
 
 
 def start_browser(arguments, language, profile):
@@ -88,8 +116,7 @@ def run(arguments, language, axe_source):
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": walk.SUITE})
         # A projector's 1280x720 at 150 %: the smallest screen the page keeps
         # the source and the memory side by side on.
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-            "width": 853, "height": 480, "deviceScaleFactor": 1.5, "mobile": False})
+        set_size(driver, *PROJECTOR)
 
         def set_scheme(scheme):
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
@@ -103,6 +130,7 @@ def run(arguments, language, axe_source):
             # The logs are read, and emptied, once a page.
             lines = found["faults"] + browser_faults(driver, url, language)
             if pathlib.Path(page).name in ONE_PAGE:
+                lines += walked_at_sizes(driver, language)
                 count = printed_pages(driver)
                 if count != 1:
                     lines.append(f"{language}: a step prints on {count} A4 pages, not one")
