@@ -1320,25 +1320,25 @@
       const thicker = () => parseFloat(window.getComputedStyle(shape.arrow.querySelector("path:not(.head)")).strokeWidth);
       const plain = thicker();
       const ways = [
-        ["the mouse over it", () => value.dispatchEvent(new window.PointerEvent("pointerover", { bubbles: true })),
+        ["the mouse over", () => value.dispatchEvent(new window.PointerEvent("pointerover", { bubbles: true })),
           () => regions.dispatchEvent(new window.PointerEvent("pointerleave"))],
-        ["the keyboard's focus", () => holder.focus({ preventScroll: true }), () => holder.blur()],
+        ["the keyboard's focus on", () => holder.focus({ preventScroll: true }), () => holder.blur()],
       ];
       for (const [way, begin, finish] of ways) {
         begin();
-        check(where, way !== "the keyboard's focus" || document.activeElement === holder,
+        check(where, way !== "the keyboard's focus on" || document.activeElement === holder,
           `the pointer at ${shape.from} takes no keyboard focus`);
         const shown = lit();
         check(where, shown.includes(shape.from) && thicker() > plain,
-          `with ${way} on the pointer at ${shape.from}, its arrow is not lit`);
+          `with ${way} the pointer at ${shape.from}, its arrow is not lit`);
         const holderFrom = holder.dataset.address ? BigInt("0x" + holder.dataset.address) : null;
         const strays = shown.filter((from) => holderFrom === null || BigInt("0x" + from) < holderFrom ||
           BigInt("0x" + from) >= holderFrom + BigInt(holder.dataset.size || 0));
-        check(where, strays.length === 0, `with ${way} on the pointer at ${shape.from}, other arrows are lit: ${strays}`);
+        check(where, strays.length === 0, `with ${way} the pointer at ${shape.from}, other arrows are lit: ${strays}`);
         check(where, JSON.stringify(box.getBoundingClientRect()) === place,
-          `with ${way} on the pointer at ${shape.from}, its box moves`);
+          `with ${way} the pointer at ${shape.from}, its box moves`);
         finish();
-        check(where, lit().length === 0, `once ${way} leaves the pointer at ${shape.from}, arrows stay lit`);
+        check(where, lit().length === 0, `after ${way} the pointer at ${shape.from}, arrows stay lit`);
       }
     }
     if (before && before !== document.activeElement && before.focus) {
