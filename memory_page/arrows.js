@@ -88,8 +88,8 @@ function placeLanes(drawn) {
   const lanes = [];
   for (const arrow of byLength) {
     let lane = lanes.findIndex((placed) => placed.every((other) => other.bottom < arrow.top || other.top > arrow.bottom));
-    if (lane === -1 || lane >= MOST_LANES) {
-      lane = lanes.length < MOST_LANES ? lanes.length : MOST_LANES - 1;
+    if (lane === -1) {
+      lane = Math.min(lanes.length, MOST_LANES - 1);
     }
     if (lane === lanes.length) {
       lanes.push([]);
