@@ -1,8 +1,9 @@
-"""How long chromium takes to draw one step of a memory page: the median of
-20 steps taken across the page, each drawn from the step before it, for a
-long page and a short one. Debian's chromium, chromedriver and selenium:
+"""How long chromium takes to draw one step of a memory page: the median and
+the slowest of 20 steps taken across the page, each drawn from the step
+before it, and how long after the page was asked for its first step was
+drawn, for each page named. Debian's chromium, chromedriver and selenium:
 
-    /usr/bin/python3 bench/draw_step.py LONG.html SHORT.html
+    /usr/bin/python3 bench/draw_step.py PAGE.html...
 """
 
 import os
@@ -29,8 +30,8 @@ return performance.now() - start;
 # The page draws once it has read its trace, busy until then.
 STEPS = """
 const done = arguments[arguments.length - 1];
-const drawn = () => document.body.hasAttribute("aria-busy") ? setTimeout(drawn, 10)
-  : done(trace.steps.length);
+const drawn = () => document.body.hasAttribute("aria-busy") ? setTimeout(drawn, 5)
+  : done([trace.steps.length, performance.now()]);
 drawn();
 """
 
@@ -38,13 +39,13 @@ drawn();
 def median_draw(driver, page):
     driver.get(pathlib.Path(page).resolve().as_uri())
     driver.set_script_timeout(120)
-    count = driver.execute_async_script(STEPS)
+    count, first = driver.execute_async_script(STEPS)
     steps = [1 + (count - 2) * i // 19 for i in range(20)]
     times = [driver.execute_script(TIME_STEP, to) for to in steps]
-    return count, statistics.median(times)
+    return count, statistics.median(times), max(times), first
 
 
-def main(long_page, short_page):
+def main(*pages):
     profile = tempfile.mkdtemp(prefix="draw-step-")
     options = webdriver.ChromeOptions()
     options.binary_location = shutil.which("chromium")
@@ -57,9 +58,11 @@ def main(long_page, short_page):
     service = Service(executable_path=shutil.which("chromedriver"))
     driver = webdriver.Chrome(service=service, options=options)
     try:
-        for page in (long_page, short_page):
-            count, median = median_draw(driver, page)
-            print(f"draw a step of a {count}-step page {median:27.1f} ms")
+        for page in pages:
+            count, median, slowest, first = median_draw(driver, page)
+            name = pathlib.Path(page).stem
+            print(f"draw a step of {name:>12} ({count:5} steps) {median:8.1f} ms,"
+                  f" slowest {slowest:6.1f} ms, first step shown at {first:6.0f} ms")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

@@ -38,21 +38,82 @@ function landing(target) {
   return { start: startOf(target.info.id) + BigInt(part.start), size: Math.max(size, 1) };
 }
 
-// From the right edge of each pointer's box, level with the pointer's own
-// cells, out to a lane of its own right of the boxes, and back to the part
-// it points at: the tip lies inside that part.
+// How far apart the lanes lie, how far the first lies from the widest box
+// or frame (clear of its border), and how many lanes there are before the
+// outermost is shared: past that many, the page would grow wider than any
+// screen.
+const LANE_GAP = 10;
+const LANE_CLEAR = 12;
+const MOST_LANES = 24;
+// The looks an arrow may take, a colour and a dash each (page.css), so that
+// neighbours differ by more than their colour.
+const ARROW_STYLES = 5;
+
+// The element that shows the value of the pointer at AT in box ID, where
+// its arrow starts: the value among its box's facts where the pointer is
+// the whole variable, else its own part's value, or the part or the fold
+// that holds it where no value is written there.
+function pointerValueOf(id, at, width) {
+  const made = document.getElementById("object-" + id);
+  if (!made || made.closest(".region-body[hidden]")) {
+    return null;
+  }
+  if (at === startOf(id) && Number(made.dataset.size) === width) {
+    const value = made.querySelector(":scope > .facts dd.value");
+    if (value && value.textContent !== "") {
+      return value;
+    }
+  }
+  let best = made;
+  let bestSize = Infinity;
+  for (const part of made.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
+    const from = address(part.dataset.address);
+    const length = Number(part.dataset.size);
+    if (at >= from && at + BigInt(width) <= from + BigInt(length) && length < bestSize) {
+      best = part;
+      bestSize = length;
+    }
+  }
+  const value = best.querySelector(":scope > .part-value");
+  return value && value.textContent !== "" ? value : best;
+}
+
+// Each arrow a lane by its vertical span, the shortest first, in the lane
+// nearest the boxes that no arrow already there overlaps: an arrow whose
+// span lies within another's is placed before it, in a nearer lane, so
+// that nested arrows never cross. Each lane's look is another than its
+// neighbours', so that two arrows side by side are told apart.
+function placeLanes(drawn) {
+  const byLength = [...drawn].sort((a, b) => (a.bottom - a.top) - (b.bottom - b.top) || a.top - b.top);
+  const lanes = [];
+  for (const arrow of byLength) {
+    let lane = lanes.findIndex((placed) => placed.every((other) => other.bottom < arrow.top || other.top > arrow.bottom));
+    if (lane === -1) {
+      lane = Math.min(lanes.length, MOST_LANES - 1);
+    }
+    if (lane === lanes.length) {
+      lanes.push([]);
+    }
+    lanes[lane].push(arrow);
+    arrow.lane = lane;
+  }
+  for (const arrow of drawn) {
+    arrow.look = arrow.lane % ARROW_STYLES;
+  }
+  return lanes.length;
+}
+
+// From the right of each pointer's value, level with it, out to a lane
+// right of the boxes and the frames, and back to the part it points at:
+// the tip lies inside that part. Every position is read before anything
+// is written, so that the browser lays the memory out once a step.
 function drawArrows(seen) {
   const svg = document.getElementById("arrows");
-  svg.replaceChildren();
+  listenForPointers();
   if (!trace || !seen) {
+    svg.replaceChildren();
     return;
   }
-  const memory = document.getElementById("memory").getBoundingClientRect();
-  const boxes = [...document.querySelectorAll("#regions .box")];
-  if (boxes.length === 0) {
-    return;
-  }
-  const right = Math.max(...boxes.map((made) => made.getBoundingClientRect().right)) - memory.left;
   const arrows = [];
   for (const pointer of seen.pointers) {
     const target = pointer.target;
@@ -75,38 +136,107 @@ function drawArrows(seen) {
       }
     }
   }
-  arrows.forEach((arrow, lane) => {
-    const fromBox = document.getElementById("object-" + arrow.from);
-    const fromPart = shownAt(arrow.from, arrow.at, 1);
+  const width = trace.machine.pointer_bytes;
+  const found = [];
+  for (const arrow of arrows) {
+    const value = pointerValueOf(arrow.from, arrow.at, width);
     const toPart = shownAt(arrow.to, arrow.lands.start, arrow.lands.size);
-    if (!fromBox || !fromPart || !toPart) {
-      return;
+    if (value && toPart) {
+      found.push({ arrow, holder: value.closest(".part[data-address], .fold-marker[data-address], .box"), value,
+        toPart });
     }
-    const start = fromBox.getBoundingClientRect();
-    const level = fromPart.getBoundingClientRect();
-    const end = toPart.getBoundingClientRect();
-    const startX = start.right - memory.left;
+  }
+  // The reads, all of them, and only then the writes.
+  const memory = document.getElementById("memory").getBoundingClientRect();
+  const edges = [...document.querySelectorAll("#regions .box, #regions .frame")];
+  const right = edges.reduce((most, made) => Math.max(most, made.getBoundingClientRect().right), -Infinity) - memory.left;
+  const drawn = found.map((one) => {
+    const level = one.value.getBoundingClientRect();
+    const end = one.toPart.getBoundingClientRect();
     const startY = level.top + Math.min(level.height / 2, 14) - memory.top;
     // Into the part from above, through the gap over it, so that the
     // arrow crosses no other part of its row.
-    const tipX = end.left + Math.min(end.width / 2, 16) - memory.left;
-    const tipY = end.top + 5 - memory.top;
     const aboveY = end.top - 6 - memory.top;
-    const laneX = right + 12 * ((lane % 16) + 1);
+    return Object.assign(one, {
+      startX: level.right + 1 - memory.left,
+      startY,
+      tipX: end.left + Math.min(end.width / 2, 16) - memory.left,
+      tipY: end.top + 5 - memory.top,
+      aboveY,
+      top: Math.min(startY, aboveY),
+      bottom: Math.max(startY, aboveY),
+    });
+  });
+  const count = placeLanes(drawn);
+  const made = document.createDocumentFragment();
+  for (const one of drawn) {
+    const laneX = right + LANE_CLEAR + LANE_GAP * one.lane;
     const group = document.createElementNS(SVG, "g");
-    group.setAttribute("class", arrow.freed ? "arrow dangling" : "arrow");
-    group.dataset.from = hex(arrow.at);
-    group.dataset.to = hex(arrow.value);
+    group.setAttribute("class", `arrow look-${one.look}` + (one.arrow.freed ? " dangling" : ""));
+    group.dataset.from = hex(one.arrow.at);
+    group.dataset.to = hex(one.arrow.value);
     const line = document.createElementNS(SVG, "path");
-    line.setAttribute("d", `M ${startX} ${startY} H ${laneX} V ${aboveY} H ${tipX} V ${tipY - 9}`);
+    line.setAttribute("d", `M ${one.startX} ${one.startY} H ${laneX} V ${one.aboveY} H ${one.tipX} V ${one.tipY - 9}`);
     // The head's first point is its tip.
     const head = document.createElementNS(SVG, "path");
     head.setAttribute("class", "head");
-    head.setAttribute("d", `M ${tipX} ${tipY} l -6 -11 h 12 z`);
+    head.setAttribute("d", `M ${one.tipX} ${one.tipY} l -6 -11 h 12 z`);
     group.append(line, head);
-    svg.append(group);
-  });
-  svg.style.width = right + 12 * (Math.min(arrows.length, 16) + 2) + "px";
+    made.append(group);
+    // The pointer's box or part takes the keyboard's focus, which lights
+    // its arrow as the mouse over it does.
+    one.holder.tabIndex = 0;
+    one.holder.classList.add("pointer-holder");
+    one.value.classList.add("pointer-value");
+  }
+  svg.replaceChildren(made);
+  svg.style.width = (drawn.length > 0 ? right + LANE_CLEAR + LANE_GAP * count : 0) + "px";
+}
+
+// The arrows that start in ELEMENT's bytes, and the pointers' values they
+// start at, lit together while the mouse is over it or it has the focus;
+// a class each, and nothing that moves.
+function light(element) {
+  for (const lit of document.querySelectorAll("#arrows .arrow.lit, #regions .pointer-value.lit")) {
+    lit.classList.remove("lit");
+  }
+  const svg = document.getElementById("arrows");
+  const holder = element && element.closest("#regions .part[data-address], #regions .fold-marker[data-address], #regions .box[data-address]");
+  if (!holder) {
+    svg.classList.remove("lighting");
+    return;
+  }
+  const from = address(holder.dataset.address);
+  const to = from + BigInt(holder.dataset.size);
+  let any = false;
+  for (const arrow of svg.querySelectorAll(".arrow")) {
+    const at = address(arrow.dataset.from);
+    if (at >= from && at < to) {
+      arrow.classList.add("lit");
+      any = true;
+    }
+  }
+  for (const value of holder.querySelectorAll(".pointer-value")) {
+    value.classList.add("lit");
+  }
+  if (holder.classList.contains("pointer-value")) {
+    holder.classList.add("lit");
+  }
+  svg.classList.toggle("lighting", any);
+}
+
+let listening = false;
+
+function listenForPointers() {
+  if (listening) {
+    return;
+  }
+  listening = true;
+  const regions = document.getElementById("regions");
+  regions.addEventListener("pointerover", (event) => light(event.target));
+  regions.addEventListener("pointerleave", () => light(document.activeElement));
+  regions.addEventListener("focusin", (event) => light(event.target));
+  regions.addEventListener("focusout", (event) => light(event.relatedTarget));
 }
 
 function stepBytes(id) {

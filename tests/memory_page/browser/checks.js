@@ -1167,6 +1167,11 @@
       check(where, startBox && startBox.closest(".box") &&
         Number(startBox.closest(".box").dataset.id) === source.id,
         `the arrow from ${arrow.dataset.from} does not start at its pointer's box`);
+      const valueShown = pointerValue(source.id, pointer, width);
+      const shownRect = valueShown && valueShown.getBoundingClientRect();
+      check(where, shownRect && start.x >= shownRect.left && start.x <= shownRect.right + 3 &&
+        start.y >= shownRect.top && start.y <= shownRect.bottom,
+      `the arrow from ${arrow.dataset.from} starts at (${start.x}, ${start.y}), not on its pointer's value`);
       let target = holder(run, now, value);
       let freed = [...now.freed.keys()].find((id) => {
         const object = run.objects[id];
@@ -1224,6 +1229,148 @@
       } else if (aim) {
         check(where, shown, `${pointer.name} holds ${pointer.value.toString(16)}, with no arrow to it`);
       }
+    }
+  }
+
+  // The element that shows the value of the pointer at AT in box ID: the
+  // value of its own part, or of its box where it is the whole variable,
+  // or the part or the fold that holds it where no value is written.
+  function pointerValue(id, at, width) {
+    const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+    if (!box) {
+      return null;
+    }
+    if (BigInt("0x" + box.dataset.address) === at && Number(box.dataset.size) === width) {
+      const value = box.querySelector(":scope > .facts dd.value");
+      if (value && value.textContent !== "") {
+        return value;
+      }
+    }
+    const holding = [...box.querySelectorAll(".part[data-address], .fold-marker[data-address]")].filter((part) => {
+      const from = BigInt("0x" + part.dataset.address);
+      return at >= from && at + BigInt(width) <= from + BigInt(part.dataset.size);
+    });
+    const part = holding.sort((a, b) => Number(a.dataset.size) - Number(b.dataset.size))[0];
+    if (!part) {
+      return box;
+    }
+    const value = part.querySelector(":scope > .part-value");
+    return value && value.textContent !== "" ? value : part;
+  }
+
+  // An arrow as drawn: its lane's x and its vertical span in the window,
+  // read from its line, M x y H lane V y H x V y; its colour and its dash.
+  function arrowShape(arrow) {
+    const line = arrow.querySelector("path:not(.head)");
+    const numbers = line.getAttribute("d").match(/-?[0-9.]+(?:e-?[0-9]+)?/g).map(Number);
+    const matrix = line.getScreenCTM();
+    const at = (x, y) => new window.DOMPoint(x, y).matrixTransform(matrix);
+    const start = at(numbers[0], numbers[1]);
+    const turn = at(numbers[2], numbers[3]);
+    const style = window.getComputedStyle(line);
+    return { from: arrow.dataset.from, lane: turn.x, top: Math.min(start.y, turn.y), bottom: Math.max(start.y, turn.y),
+      colour: style.stroke, dash: style.strokeDasharray, arrow };
+  }
+
+  function channels(colour) {
+    const [r, g, b] = colour.match(/[0-9.]+/g).map(Number);
+    const linear = (c) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  }
+
+  function contrast(one, other) {
+    const [a, b] = [channels(one), channels(other)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+  }
+
+  // What the arrows' layout holds to, of any two arrows whose spans
+  // overlap: never one lane; one whose span lies within the other's in the
+  // nearer lane; in neighbouring lanes, another colour and another dash.
+  // Past the first MOST_LANES - 1 lanes, the outermost takes every arrow
+  // left, which may then share it.
+  const MOST_LANES = 24;
+  const ARROW_PAIRS = [
+    ["share a lane", (a, b) => Math.abs(a.lane - b.lane) >= 1],
+    ["nest the wrong way", (a, b) => !(a.top >= b.top && a.bottom <= b.bottom &&
+      (a.top > b.top || a.bottom < b.bottom)) || a.lane < b.lane],
+    ["look alike side by side", (a, b) => Math.abs(a.lane - b.lane) > 15 || (a.colour !== b.colour && a.dash !== b.dash)],
+  ];
+
+  // The lanes clear of every box and frame they pass; each arrow's colour
+  // 3:1 against the page and the panel it is drawn on; and each pointer
+  // lighting its arrows, and only those, under the mouse and with the
+  // keyboard's focus, without moving a thing.
+  function checkArrowLayout(where) {
+    const shapes = [...document.querySelectorAll("#arrows .arrow")].map(arrowShape);
+    const lanes = [...new Set(shapes.map((shape) => Math.round(shape.lane)))].sort((a, b) => a - b);
+    const shared = lanes.length >= MOST_LANES ? lanes[lanes.length - 1] : null;
+    for (const [i, a] of shapes.entries()) {
+      for (const b of shapes.slice(i + 1)) {
+        if (a.bottom < b.top || b.bottom < a.top ||
+          Math.round(a.lane) === shared && Math.round(b.lane) === shared) {
+          continue;
+        }
+        for (const [name, holds] of ARROW_PAIRS) {
+          check(where, holds(a, b) && holds(b, a), `the arrows from ${a.from} and ${b.from} ${name}`);
+        }
+      }
+    }
+    const edges = [...document.querySelectorAll("#regions .box, #regions .frame")].map((made) => made.getBoundingClientRect());
+    for (const shape of shapes) {
+      const crossed = edges.find((edge) => edge.bottom > shape.top && edge.top < shape.bottom &&
+        shape.lane >= edge.left - 3 && shape.lane <= edge.right + 3);
+      check(where, !crossed, `the lane of the arrow from ${shape.from} runs along or through a box or a frame`);
+    }
+    const backgrounds = [document.body, document.getElementById("memory-panel")]
+      .map((made) => window.getComputedStyle(made).backgroundColor);
+    for (const shape of shapes) {
+      for (const background of backgrounds) {
+        check(where, contrast(shape.colour, background) >= 3,
+          `the arrow from ${shape.from}, ${shape.colour}, is less than 3:1 against ${background}`);
+      }
+    }
+    const before = document.activeElement;
+    const regions = document.getElementById("regions");
+    for (const shape of shapes) {
+      const width = trace().machine.pointer_bytes;
+      const box = [...regions.querySelectorAll(".box[data-address]")].find((made) => {
+        const from = BigInt("0x" + made.dataset.address);
+        const at = BigInt("0x" + shape.from);
+        return at >= from && at < from + BigInt(made.dataset.size);
+      });
+      const value = box && pointerValue(Number(box.dataset.id), BigInt("0x" + shape.from), width);
+      if (!value) {
+        continue;
+      }
+      const holder = value.closest(".part[data-address], .fold-marker[data-address], .box");
+      const place = JSON.stringify(box.getBoundingClientRect());
+      const lit = () => shapes.filter((other) => other.arrow.classList.contains("lit")).map((other) => other.from);
+      const thicker = () => parseFloat(window.getComputedStyle(shape.arrow.querySelector("path:not(.head)")).strokeWidth);
+      const plain = thicker();
+      const ways = [
+        ["the mouse over", () => value.dispatchEvent(new window.PointerEvent("pointerover", { bubbles: true })),
+          () => regions.dispatchEvent(new window.PointerEvent("pointerleave"))],
+        ["the keyboard's focus on", () => holder.focus({ preventScroll: true }), () => holder.blur()],
+      ];
+      for (const [way, begin, finish] of ways) {
+        begin();
+        check(where, way !== "the keyboard's focus on" || document.activeElement === holder,
+          `the pointer at ${shape.from} takes no keyboard focus`);
+        const shown = lit();
+        check(where, shown.includes(shape.from) && thicker() > plain,
+          `with ${way} the pointer at ${shape.from}, its arrow is not lit`);
+        const holderFrom = holder.dataset.address ? BigInt("0x" + holder.dataset.address) : null;
+        const strays = shown.filter((from) => holderFrom === null || BigInt("0x" + from) < holderFrom ||
+          BigInt("0x" + from) >= holderFrom + BigInt(holder.dataset.size || 0));
+        check(where, strays.length === 0, `with ${way} the pointer at ${shape.from}, other arrows are lit: ${strays}`);
+        check(where, JSON.stringify(box.getBoundingClientRect()) === place,
+          `with ${way} the pointer at ${shape.from}, its box moves`);
+        finish();
+        check(where, lit().length === 0, `after ${way} the pointer at ${shape.from}, arrows stay lit`);
+      }
+    }
+    if (before && before !== document.activeElement && before.focus) {
+      before.focus({ preventScroll: true });
     }
   }
 
@@ -1394,6 +1541,7 @@
     }
     checkBoxes(where, run, index, now);
     checkArrows(where, run, index, now);
+    checkArrowLayout(where);
     checkSentences(where, run, index, now, shown.sentences);
     checkUnconstructed(where, run, now);
     checkRecordedBlocks(where, run, now);
