@@ -624,6 +624,9 @@ class Memory:
         self.blocks = {}
         # The freed blocks the page still draws, by object: where each lies.
         self.freed = {}
+        # The values of each live object's pointers, with the bytes and the
+        # type they were read by.
+        self.held = {}
         self.literals = []
         # The function at each address a function pointer held: its name,
         # and where it is not the program's own, the file it is in; None
@@ -864,16 +867,24 @@ class Memory:
         of a block, whose type the page alone tells."""
         width = self.pointer_bytes
         values = set()
+        held = self.held
         for object_id in self.live:
             data = self.last[object_id]
+            # An object's words are read again only where its bytes changed:
+            # a list's thousand nodes are looked at on every step.
             entry = self.objects[object_id]
+            known = held.get(object_id)
+            if known is not None and known[0] is data and known[1] == entry.get("type"):
+                values.update(known[2])
+                continue
             if "type" in entry:
                 offsets = self.pointer_leaves(entry["type"])
             else:
                 offsets = range(0, len(data) - width + 1, width)
-            for offset in offsets:
-                if offset + width <= len(data):
-                    values.add(int.from_bytes(data[offset:offset + width], self.byte_order))
+            found = [int.from_bytes(data[offset:offset + width], self.byte_order)
+                     for offset in offsets if offset + width <= len(data)]
+            held[object_id] = (data, entry.get("type"), found)
+            values.update(found)
         return sorted(values)
 
     def forget_unheld(self):
@@ -933,6 +944,7 @@ class Memory:
     def forget(self, object_id):
         self.layout += 1
         self.span_changed.add(object_id)
+        self.held.pop(object_id, None)
         if object_id in self.last:
             del self.last[object_id]
             self.live.remove(object_id)
@@ -1017,9 +1029,13 @@ class Memory:
         with a vtable holds the start of, as gdb reads it from the vtable the
         block's first bytes point at: an object of a derived class reached
         through a pointer to its base is an object of the derived class."""
+        # A program of no class with a vtable has nothing here to look at:
+        # its blocks are not gathered at every step.
+        if not self.types.polymorphic:
+            return
         starts = {int(self.objects[block]["address"], 16): block for block in self.blocks.values()
                   if block in self.last}
-        if not starts or not self.types.polymorphic:
+        if not starts:
             return
         width = self.pointer_bytes
         for object_id in list(self.live):

@@ -27,15 +27,18 @@ class Place:
         self.displacement = displacement
         self.count = count
 
-    def at(self, frame, mask):
+    def at(self, mask):
+        """Where the store writes, in the frame the program stopped in: its
+        registers read as gdb's expressions, which make no frame object of
+        their own at each of a run's many stops."""
         address = self.displacement
         if self.base is not None:
-            address += int(frame.read_register(self.base))
+            address += int(gdb.parse_and_eval("$" + self.base))
         if self.index is not None:
-            address += int(frame.read_register(self.index)) * self.scale
+            address += int(gdb.parse_and_eval("$" + self.index)) * self.scale
         size = self.size
         if self.count is not None:
-            size *= int(frame.read_register(self.count)) & mask
+            size *= int(gdb.parse_and_eval("$" + self.count)) & mask
         return address & mask, size
 
 
@@ -682,6 +685,55 @@ def literals(architecture, instructions):
     return data
 
 
+# Each machine's stack pointer, as its decoders name a place's base; and
+# x86's frame pointer, which holds the frame's own address where a
+# function's prologue sets it from the stack pointer.
+STACK_POINTERS = ("rsp", "esp", "sp", "r1", "r15")
+FRAME_POINTERS = ("rbp", "ebp")
+# How far from the stack or frame pointer a read is taken to stay within
+# the stack: a function's own slots, far from any heap block.
+STACK_REACH = 2048
+
+
+def frame_pointer_set(instructions):
+    """The addresses of a function's instructions that run with x86's frame
+    pointer holding the function's own frame: from its prologue's copy of
+    the stack pointer to the first instruction that gives the caller's back
+    (leave, pop); none in a function that writes it in any other way."""
+    held = set()
+    state = "before"
+    for instruction in instructions:
+        text = instruction["asm"].split("#")[0].strip()
+        words = text.split(None, 1)
+        mnemonic = words[0] if words else ""
+        operands = split_operands(words[1]) if len(words) > 1 else []
+        named = [operand for operand in operands if operand.lstrip("*") in
+                 ("%rbp", "%ebp", "%bp", "%bpl")]
+        if state == "before" and mnemonic in ("mov", "movq", "movl") and \
+                operands in (["%rsp", "%rbp"], ["%esp", "%ebp"]):
+            state = "held"
+            continue
+        if mnemonic == "leave" or mnemonic.startswith("pop") and named:
+            state = "after"
+            continue
+        if mnemonic.startswith("push") and named:
+            continue
+        if named or mnemonic == "enter":
+            return set()
+        if state == "held":
+            held.add(instruction["addr"])
+    return held
+
+
+def on_stack(place, pc, framed):
+    """Whether a place is within the frame or the stack of the function it
+    is read in, whatever the registers hold: never a heap block's bytes."""
+    if place.index is not None or place.count is not None or \
+            abs(place.displacement) > STACK_REACH:
+        return False
+    return place.base in STACK_POINTERS or place.base in FRAME_POINTERS and pc in framed
+
+
 class Store(gdb.Breakpoint):
     """A breakpoint on one store instruction (or, with READS, one that
     reads): the place it writes (or reads) is taken note of, and the program
@@ -695,7 +747,7 @@ class Store(gdb.Breakpoint):
         self.reads = reads
 
     def stop(self):
-        address, size = self.place.at(gdb.selected_frame(), self.stores.mask)
+        address, size = self.place.at(self.stores.mask)
         noted = self.stores.read if self.reads else self.stores.written
         noted.append((self.pc, address, size))
         return False
@@ -714,6 +766,7 @@ class Stores:
         self.architecture = architecture
         self.functions = functions
         self.wide = pointer_bytes == 8
+        self.x86 = architecture.name().startswith("i386")
         # The reads are looked at from the first block the program gives
         # back on: before, none can be of a block given back.
         self.load_points = None
@@ -779,6 +832,7 @@ class Stores:
                 self.loads_unread.append(f"{start:#x}")
                 continue
             data = literals(self.architecture.name(), instructions)
+            framed = frame_pointer_set(instructions) if self.x86 else set()
             for instruction in instructions:
                 if instruction["addr"] in data:
                     continue
@@ -788,5 +842,10 @@ class Stores:
                     continue
                 if place is False:
                     self.loads_unread.append(instruction["asm"])
+                    continue
+                # The reads are watched for those of a block given back: a
+                # read of the function's own frame is never one, and a
+                # stop at each would cost as much as a line's.
+                if on_stack(place, instruction["addr"], framed):
                     continue
                 self.load_points.append(Store(instruction["addr"], place, self, reads=True))
