@@ -734,6 +734,65 @@ def on_stack(place, pc, framed):
     return place.base in STACK_POINTERS or place.base in FRAME_POINTERS and pc in framed
 
 
+X86_PREFIXES = ("lock", "rep", "repz", "repe", "repnz", "repne", "data16", "notrack", "bnd",
+                "cs", "ds", "es", "addr32")
+# What leaves a straight run of x86 instructions, or may: a jump, a call, a
+# return, a trap.
+X86_TRANSFERS = re.compile(r"(j[a-z]*|call\w*|ret\w*|loop\w*|syscall|sysenter|sysexit|sysret|"
+                           r"int\w*|ud\d*|hlt|iret\w*|xbegin|xabort|xend)")
+
+
+def x86_words(text):
+    """An instruction's mnemonic and operands, without its prefixes."""
+    words = text.split("#")[0].strip().split(None, 1)
+    while words and words[0] in X86_PREFIXES:
+        words = words[1].split(None, 1) if len(words) > 1 else []
+    if not words:
+        return "", []
+    return words[0], split_operands(words[1]) if len(words) > 1 else []
+
+
+def x86_runs(instructions, starts, framed, places):
+    """The stores into a function's own frame, by x86's frame pointer, that
+    lie on the straight way from the start of a line (STARTS) to its first
+    jump, call or return, or to the next line, with nothing else leading
+    into it: each is sure to run once the program goes on from that start,
+    at the place its registers there tell, so it needs no stop of its own.
+    By the start: the last instruction of its run, and [(pc, place)]. None
+    in a function that jumps where its code alone cannot tell."""
+    targets = set()
+    for instruction in instructions:
+        mnemonic, operands = x86_words(instruction["asm"])
+        if mnemonic.startswith("j") and operands:
+            if operands[0].startswith("*"):
+                return {}
+            found = re.match(r"(0x[0-9a-f]+)", operands[0])
+            if found is None:
+                return {}
+            targets.add(int(found.group(1), 16))
+    runs = {}
+    for at, instruction in enumerate(instructions):
+        start = instruction["addr"]
+        if start not in starts:
+            continue
+        folded = []
+        last = start
+        for following in instructions[at:]:
+            pc = following["addr"]
+            if pc != start and (pc in starts or pc in targets):
+                break
+            last = pc
+            place = places.get(pc)
+            if place is not None and place.base in FRAME_POINTERS and pc in framed and \
+                    place.index is None and place.count is None:
+                folded.append((pc, place))
+            if X86_TRANSFERS.fullmatch(x86_words(following["asm"])[0]):
+                break
+        if folded:
+            runs[start] = (last, folded)
+    return runs
+
+
 class Store(gdb.Breakpoint):
     """A breakpoint on one store instruction (or, with READS, one that
     reads): the place it writes (or reads) is taken note of, and the program
@@ -757,8 +816,17 @@ class Stores:
     """Every store instruction of the program's functions, each under a
     breakpoint; WRITTEN gathers the places written, for a step to take."""
 
-    def __init__(self, architecture, functions, pointer_bytes):
+    def __init__(self, architecture, functions, pointer_bytes, lines=None):
         self.written = []
+        # The runs from a line's start whose stores into the frame are
+        # noted as the program leaves that start (x86_runs), by the start;
+        # the breakpoints of those stores, on only while the lines' are off;
+        # the runs under way, each with its stores' places.
+        self.lines = lines or {}
+        self.runs = {}
+        self.folded = []
+        self.folded_stopping = False
+        self.under_way = []
         self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
@@ -780,6 +848,7 @@ class Stores:
                 self.unread.append(f"{start:#x}")
                 continue
             data = literals(architecture.name(), instructions)
+            places = {}
             for instruction in instructions:
                 if instruction["addr"] in data:
                     continue
@@ -793,7 +862,19 @@ class Stores:
                 if place is False:
                     self.unread.append(instruction["asm"])
                     continue
-                self.points.append(Store(instruction["addr"], place, self))
+                places[instruction["addr"]] = place
+            runs = {}
+            if self.x86 and self.lines:
+                runs = x86_runs(instructions, self.lines, frame_pointer_set(instructions),
+                                places)
+            self.runs.update(runs)
+            folded = {pc for _, stores in runs.values() for pc, _ in stores}
+            for pc, place in places.items():
+                point = Store(pc, place, self)
+                self.points.append(point)
+                if pc in folded:
+                    point.enabled = False
+                    self.folded.append(point)
 
     def take(self, pc):
         """The places written since the last call, as (address, size). The
@@ -802,7 +883,64 @@ class Stores:
         written, self.written = self.written, []
         if written and written[-1][0] == pc:
             self.written = [written.pop()]
-        return [(address, size) for _, address, size in written]
+        return [(address, size) for _, address, size in written] + self.settled(pc)
+
+    def fold(self, on):
+        """Whether the runs' stores are noted as the program leaves their
+        start (on), or by their own breakpoints (off): while the lines'
+        breakpoints are off, no run's start is seen."""
+        self.folded_stopping = not on
+        for point in self.folded:
+            point.enabled = not on
+
+    def leaving(self):
+        """The program is about to go on from where it stopped: where that
+        is the start of a run, its stores' places are noted, as its
+        registers tell them now."""
+        if self.folded_stopping or not self.runs:
+            return
+        pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        run = self.runs.get(pc)
+        if run is None:
+            return
+        last, folded = run
+        stack = int(gdb.parse_and_eval("$sp")) & self.mask
+        places = [(store, *place.at(self.mask)) for store, place in folded]
+        self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
+
+    def settled(self, pc):
+        """The places the runs under way have written by now, as the program
+        stopped at PC."""
+        done = []
+        for run in list(self.under_way):
+            at = self.interrupted(pc, run)
+            ran = [place for place in run[4] if at is None or place[0] < at]
+            done += ran
+            run[4] = run[4][len(ran):]
+            if at is None or not run[4]:
+                self.under_way.remove(run)
+        return [(address, size) for _, address, size in done]
+
+    def interrupted(self, pc, run):
+        """Where a run under way stands, the program stopped at PC: None once
+        it has run to its end. A handler of a signal may have stopped it
+        midway and be running now, in a frame of its own."""
+        start, last, stack, hits, _ = run
+        if int(gdb.parse_and_eval("$sp")) & self.mask < stack:
+            frame = gdb.newest_frame()
+            while frame is not None:
+                if frame.type() == gdb.SIGTRAMP_FRAME:
+                    older = frame.older()
+                    if older is not None and start <= older.pc() <= last:
+                        return older.pc()
+                    break
+                if int(frame.read_register("sp")) & self.mask >= stack:
+                    break
+                frame = frame.older()
+        # The program came to its start again: it has run on from there.
+        if self.lines[start].hit_count != hits:
+            return None
+        return pc if start <= pc <= last else None
 
     def take_loads(self, pc):
         """The places read since the last call, as take() tells the stores."""
