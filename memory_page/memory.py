@@ -643,6 +643,11 @@ class Memory:
         self.block_symbols = {}
         self.deferred = {}
         self.deeper = False
+        # The stops the program has made, and the frames and their keys
+        # found at the last.
+        self.stop_count = 0
+        self.frames_seen = (None, None)
+        self.keys_seen = (None, {})
         self.sizes = {}
         # LAYOUT changes whenever an object comes, goes or changes size:
         # what is made from the live objects is made again then only.
@@ -1214,9 +1219,17 @@ class Memory:
         sal = frame.find_sal()
         return sal.symtab is not None and sal.symtab.fullname() == self.fullname
 
+    def moved(self):
+        """The program is let run: the frames seen where it stopped are
+        gone with that stop."""
+        self.stop_count += 1
+
     def program_frames(self):
         """The frames of the program's own functions, outermost first: main
-        and whatever it called that was compiled from the same file."""
+        and whatever it called that was compiled from the same file. Found
+        once a stop, however often a step asks."""
+        if self.frames_seen[0] == self.stop_count:
+            return list(self.frames_seen[1])
         frames = []
         frame = gdb.newest_frame()
         while frame is not None:
@@ -1226,14 +1239,26 @@ class Memory:
                     break
             frame = frame.older()
         frames.reverse()
-        return frames
+        self.frames_seen = (self.stop_count, frames)
+        self.keys_seen = (self.stop_count, {})
+        return list(frames)
 
-    @staticmethod
-    def frame_key(frame):
+    def frame_key(self, frame):
+        """What tells a call from every other, however often its function
+        is called: its function, and where its caller's frame is."""
+        if self.keys_seen[0] != self.stop_count:
+            self.keys_seen = (self.stop_count, {})
+        keys = self.keys_seen[1]
+        level = frame.level()
+        if level in keys:
+            return keys[level]
         caller = frame.older()
         if caller is None:
-            return (frame.name(), None, None)
-        return (frame.name(), int(caller.read_register("sp")), caller.pc())
+            key = (frame.name(), None, None)
+        else:
+            key = (frame.name(), int(caller.read_register("sp")), caller.pc())
+        keys[level] = key
+        return key
 
     def symbols_in_scope(self, frame):
         """Every variable of the frame's function that is in scope where the
