@@ -1556,6 +1556,9 @@ class Memory:
             for span in self.span_list:
                 if changed.intersection(span[2]):
                     span[2] = [object_id for object_id in span[2] if object_id not in changed]
+            # A span whose objects are all gone is read no more: a call's
+            # parameter, come and gone at each turn, would leave one a turn.
+            self.span_list = [span for span in self.span_list if span[2]]
             live = set(self.live)
             for object_id in sorted(changed & live):
                 start = int(self.objects[object_id]["address"], 16)

@@ -859,6 +859,8 @@ class Recording:
         if not self.running():
             raise Stopped("ended")
         self.after_exec()
+        if getattr(self, "stores", None) is not None:
+            self.stores.arrived()
         event = self.stop_event
         if self.reading is not None and self.reading in getattr(event, "breakpoints", ()):
             self.flush_output(since)

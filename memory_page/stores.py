@@ -771,6 +771,22 @@ def x86_runs(instructions, starts, framed, places):
                 return {}
             targets.add(int(found.group(1), 16))
     runs = {}
+    # The way from the function's first instruction to its first line's
+    # start, where only that instruction leads: the prologue's stores of
+    # the parameters, which have run once the program comes to that start.
+    entry = []
+    for instruction in instructions:
+        pc = instruction["addr"]
+        if pc in starts:
+            if pc not in targets and entry:
+                runs[("entry", pc)] = entry
+            break
+        if pc in targets or X86_TRANSFERS.fullmatch(x86_words(instruction["asm"])[0]):
+            break
+        place = places.get(pc)
+        if place is not None and place.base in FRAME_POINTERS and pc in framed and \
+                place.index is None and place.count is None:
+            entry.append((pc, place))
     for at, instruction in enumerate(instructions):
         start = instruction["addr"]
         if start not in starts:
@@ -827,6 +843,10 @@ class Stores:
         self.folded = []
         self.folded_stopping = False
         self.under_way = []
+        # The stores of the prologues, by the first line's start they lead
+        # to, and how often the program has come to each start.
+        self.entries = {}
+        self.arrivals = {}
         self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
@@ -867,8 +887,14 @@ class Stores:
             if self.x86 and self.lines:
                 runs = x86_runs(instructions, self.lines, frame_pointer_set(instructions),
                                 places)
+            for start, run in list(runs.items()):
+                if isinstance(start, tuple):
+                    del runs[start]
+                    self.entries[start[1]] = run
+                    self.arrivals[start[1]] = self.lines[start[1]].hit_count
             self.runs.update(runs)
             folded = {pc for _, stores in runs.values() for pc, _ in stores}
+            folded.update(pc for start in self.entries for pc, _ in self.entries[start])
             for pc, place in places.items():
                 point = Store(pc, place, self)
                 self.points.append(point)
@@ -907,6 +933,22 @@ class Stores:
         stack = int(gdb.parse_and_eval("$sp")) & self.mask
         places = [(store, *place.at(self.mask)) for store, place in folded]
         self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
+
+    def arrived(self):
+        """The program stopped where it came to: at the start of a
+        function's first line, by its own breakpoint, its prologue's stores
+        into the frame have run, at the places its registers tell now."""
+        if self.folded_stopping or not self.entries:
+            return
+        pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        entry = self.entries.get(pc)
+        if entry is None:
+            return
+        hits = self.lines[pc].hit_count
+        if hits == self.arrivals[pc]:
+            return
+        self.arrivals[pc] = hits
+        self.written += [(store, *place.at(self.mask)) for store, place in entry]
 
     def settled(self, pc):
         """The places the runs under way have written by now, as the program
