@@ -758,12 +758,13 @@ def x86_runs(instructions, starts, framed, places):
     jump, call or return, or to the next line, with nothing else leading
     into it: each is sure to run once the program goes on from that start,
     at the place its registers there tell, so it needs no stop of its own.
-    By the start: the last instruction of its run, and [(pc, place)]. None
-    in a function that jumps where its code alone cannot tell."""
+    By the start: the last instruction of its run, and [(pc, place)]; by
+    ("entry", the first line's start), the prologue's. None in a function
+    that jumps where its code alone cannot tell."""
     targets = set()
     for instruction in instructions:
         mnemonic, operands = x86_words(instruction["asm"])
-        if mnemonic.startswith("j") and operands:
+        if mnemonic.startswith(("j", "loop", "xbegin")) and operands:
             if operands[0].startswith("*"):
                 return {}
             found = re.match(r"(0x[0-9a-f]+)", operands[0])
