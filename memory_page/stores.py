@@ -734,6 +734,23 @@ def on_stack(place, pc, framed):
     return place.base in STACK_POINTERS or place.base in FRAME_POINTERS and pc in framed
 
 
+# x86's general registers, each name by its family's widest; the names of
+# those that hold a whole pointer once loaded (a 32-bit load clears the
+# upper half of a 64-bit register).
+X86_FAMILIES = {"%" + name: wide for wide, names in
+                (("rax", ("eax", "ax", "al", "ah")), ("rbx", ("ebx", "bx", "bl", "bh")),
+                 ("rcx", ("ecx", "cx", "cl", "ch")), ("rdx", ("edx", "dx", "dl", "dh")),
+                 ("rsi", ("esi", "si", "sil")), ("rdi", ("edi", "di", "dil"))) +
+                tuple((f"r{n}", (f"r{n}d", f"r{n}w", f"r{n}b")) for n in range(8, 16))
+                for name in (wide,) + names}
+X86_WIDTHS = {"%" + name: 8 for name in ("rax", "rbx", "rcx", "rdx", "rsi", "rdi")}
+X86_WIDTHS.update({f"%r{n}": 8 for n in range(8, 16)})
+X86_WIDTHS.update({"%" + name: 4 for name in ("eax", "ebx", "ecx", "edx", "esi", "edi")})
+X86_WIDTHS.update({f"%r{n}d": 4 for n in range(8, 16)})
+# What changes no register but those it names: the rest may change any.
+X86_KEEPS = re.compile(r"(mov|add|sub|and|or|xor|lea|cmp|test|sh[lr]|sa[lr]|neg|not|inc|dec|cvt|"
+                       r"pxor|set|cmov|endbr)")
+X86_STRINGS = re.compile(r"(movs|cmps|stos|lods|scas|ins|outs)[bwlq]?")
 X86_PREFIXES = ("lock", "rep", "repz", "repe", "repnz", "repne", "data16", "notrack", "bnd",
                 "cs", "ds", "es", "addr32")
 # What leaves a straight run of x86 instructions, or may: a jump, a call, a
@@ -794,20 +811,66 @@ def x86_runs(instructions, starts, framed, places):
             continue
         folded = []
         last = start
+        # The registers that hold a pointer loaded from the frame on the
+        # way, by their family: the frame pointer's name, the slot, its width.
+        loaded = {}
         for following in instructions[at:]:
             pc = following["addr"]
             if pc != start and (pc in starts or pc in targets):
                 break
             last = pc
+            mnemonic, operands = x86_words(following["asm"])
             place = places.get(pc)
             if place is not None and place.base in FRAME_POINTERS and pc in framed and \
                     place.index is None and place.count is None:
                 folded.append((pc, place))
-            if X86_TRANSFERS.fullmatch(x86_words(following["asm"])[0]):
+                end = place.displacement + place.size
+                loaded = {family: slot for family, slot in loaded.items()
+                          if not (slot[1] < end and place.displacement < slot[1] + slot[2])}
+            elif place is not None:
+                family = X86_FAMILIES.get("%" + (place.base or ""))
+                if family in loaded and place.index is None and place.count is None:
+                    folded.append((pc, Through(*loaded[family], place)))
+                # A store through a pointer may be one into the frame's slots.
+                loaded = {}
+            named = {X86_FAMILIES.get(operand) for operand in operands}
+            slot = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(%(rbp|ebp)\)", operands[0]) \
+                if len(operands) == 2 and mnemonic in ("mov", "movq", "movl") else None
+            if not (X86_KEEPS.match(mnemonic) and operands) or \
+                    X86_STRINGS.fullmatch(mnemonic) or mnemonic.startswith("cmpxchg"):
+                loaded = {}
+            for family in named:
+                loaded.pop(family, None)
+            width = X86_WIDTHS.get(operands[-1]) if slot else None
+            if width and pc in framed and operands[-1] in X86_FAMILIES:
+                loaded[X86_FAMILIES[operands[-1]]] = (slot.group(2), int(slot.group(1) or "0", 0),
+                                                      width)
+            if X86_TRANSFERS.fullmatch(mnemonic):
                 break
         if folded:
             runs[start] = (last, folded)
     return runs
+
+
+class Through:
+    """The place of a store through a pointer that its run loaded from the
+    frame before it, as the pointer's bytes there tell it while the run
+    starts: nothing on the way stores into that slot."""
+
+    def __init__(self, frame, slot, width, place):
+        self.frame = frame
+        self.slot = slot
+        self.width = width
+        self.place = place
+
+    def at(self, mask):
+        held = (int(gdb.parse_and_eval("$" + self.frame)) + self.slot) & mask
+        try:
+            data = gdb.selected_inferior().read_memory(held, self.width).tobytes()
+        except gdb.MemoryError:
+            # The load before the store cannot read it either: no store.
+            return None
+        return (int.from_bytes(data, "little") + self.place.displacement) & mask, self.place.size
 
 
 class Store(gdb.Breakpoint):
@@ -932,7 +995,8 @@ class Stores:
             return
         last, folded = run
         stack = int(gdb.parse_and_eval("$sp")) & self.mask
-        places = [(store, *place.at(self.mask)) for store, place in folded]
+        places = [(store, *found) for store, found in
+                  ((store, place.at(self.mask)) for store, place in folded) if found is not None]
         self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
 
     def arrived(self):
