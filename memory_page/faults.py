@@ -139,6 +139,8 @@ class Faults:
         self.returns = {}
         self.pending = []
         self.read_freed = []
+        # The destinations each line's text names, by the text.
+        self.named = {}
 
     # The heap.
 
@@ -238,18 +240,10 @@ class Faults:
         self.destinations = []
         if frame is None or line is None:
             return
-        text = STRING.sub(lambda found: found.group(0).replace(",", "\1").replace(";", "\2"),
-                          text.split("//")[0])
-        wanted = []
-        for found in ELEMENT.finditer(text):
-            base, index, rest = found.group(1), found.group(2), found.group(3) or ""
-            if harmless(base) and harmless(index) and harmless(rest or "x"):
-                wanted.append(("element", base.strip(), index.strip(), rest.replace(" ", "")))
-        for found in CALLED.finditer(text):
-            given = call_arguments(text, found.end() - 1)
-            if given and given[0] and harmless(given[0]):
-                given = [argument.replace("\1", ",").replace("\2", ";") for argument in given]
-                wanted.append(("call", found.group(1), given))
+        # A line is read once, however often it runs.
+        if text not in self.named:
+            self.named[text] = self.named_in(text)
+        wanted = self.named[text]
         if not wanted:
             return
         gdb.execute("set may-call-functions off", to_string=True)
@@ -267,6 +261,23 @@ class Faults:
                 gdb.newest_frame().select()
             except gdb.error:
                 pass
+
+    @staticmethod
+    def named_in(text):
+        """The destinations a line's text names, as written."""
+        text = STRING.sub(lambda found: found.group(0).replace(",", "\1").replace(";", "\2"),
+                          text.split("//")[0])
+        wanted = []
+        for found in ELEMENT.finditer(text):
+            base, index, rest = found.group(1), found.group(2), found.group(3) or ""
+            if harmless(base) and harmless(index) and harmless(rest or "x"):
+                wanted.append(("element", base.strip(), index.strip(), rest.replace(" ", "")))
+        for found in CALLED.finditer(text):
+            given = call_arguments(text, found.end() - 1)
+            if given and given[0] and harmless(given[0]):
+                given = [argument.replace("\1", ",").replace("\2", ";") for argument in given]
+                wanted.append(("call", found.group(1), given))
+        return wanted
 
     def container(self, value, text):
         """What the expression TEXT, of VALUE, lets a store reach: an array's

@@ -911,6 +911,7 @@ class Stores:
         # to, and how often the program has come to each start.
         self.entries = {}
         self.arrivals = {}
+        self.here = None
         self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
@@ -987,9 +988,10 @@ class Stores:
         """The program is about to go on from where it stopped: where that
         is the start of a run, its stores' places are noted, as its
         registers tell them now."""
+        here, self.here = self.here, None
         if self.folded_stopping or not self.runs:
             return
-        pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        pc = int(gdb.parse_and_eval("$pc")) & self.mask if here is None else here
         run = self.runs.get(pc)
         if run is None:
             return
@@ -1003,9 +1005,12 @@ class Stores:
         """The program stopped where it came to: at the start of a
         function's first line, by its own breakpoint, its prologue's stores
         into the frame have run, at the places its registers tell now."""
-        if self.folded_stopping or not self.entries:
+        self.here = None
+        if self.folded_stopping or not self.entries and not self.runs:
             return
         pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        # Where the program goes on from, as leaving() asks.
+        self.here = pc
         entry = self.entries.get(pc)
         if entry is None:
             return
