@@ -814,6 +814,11 @@ def x86_runs(instructions, starts, framed, places):
         # The registers that hold a pointer loaded from the frame on the
         # way, by their family: the frame pointer's name, the slot, its width.
         loaded = {}
+        # The frame's bytes stored on the way so far, and whether a store
+        # elsewhere came before: a slot loaded after either may not hold,
+        # as the load reads it, what it held as the run began.
+        stored = []
+        elsewhere = False
         for following in instructions[at:]:
             pc = following["addr"]
             if pc != start and (pc in starts or pc in targets):
@@ -824,15 +829,13 @@ def x86_runs(instructions, starts, framed, places):
             if place is not None and place.base in FRAME_POINTERS and pc in framed and \
                     place.index is None and place.count is None:
                 folded.append((pc, place))
-                end = place.displacement + place.size
-                loaded = {family: slot for family, slot in loaded.items()
-                          if not (slot[1] < end and place.displacement < slot[1] + slot[2])}
+                stored.append((place.displacement, place.displacement + place.size))
             elif place is not None:
                 family = X86_FAMILIES.get("%" + (place.base or ""))
                 if family in loaded and place.index is None and place.count is None:
                     folded.append((pc, Through(*loaded[family], place)))
                 # A store through a pointer may be one into the frame's slots.
-                loaded = {}
+                elsewhere = True
             named = {X86_FAMILIES.get(operand) for operand in operands}
             slot = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(%(rbp|ebp)\)", operands[0]) \
                 if len(operands) == 2 and mnemonic in ("mov", "movq", "movl") else None
@@ -842,9 +845,10 @@ def x86_runs(instructions, starts, framed, places):
             for family in named:
                 loaded.pop(family, None)
             width = X86_WIDTHS.get(operands[-1]) if slot else None
-            if width and pc in framed and operands[-1] in X86_FAMILIES:
-                loaded[X86_FAMILIES[operands[-1]]] = (slot.group(2), int(slot.group(1) or "0", 0),
-                                                      width)
+            if width and pc in framed and operands[-1] in X86_FAMILIES and not elsewhere:
+                offset = int(slot.group(1) or "0", 0)
+                if not any(low < offset + width and offset < high for low, high in stored):
+                    loaded[X86_FAMILIES[operands[-1]]] = (slot.group(2), offset, width)
             if X86_TRANSFERS.fullmatch(mnemonic):
                 break
         if folded:
