@@ -13,6 +13,7 @@ step where it happens, as the trace's "faults":
 Each breakpoint here notes what it sees and lets the program go on: a
 program that makes a fault runs as it would without the recording."""
 
+import bisect
 import re
 
 import gdb  # pylint: disable=import-error
@@ -120,8 +121,13 @@ class Faults:
         self.memory = memory
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.registers, self.result = arguments(architecture, system)
-        # The blocks given back and not made again, by object: start, size.
+        # The blocks given back and not made again, by object: start, size;
+        # and the same in the order of their starts, with the order each
+        # was given back in, for a look-up at each of the program's reads.
         self.gone = {}
+        self.gone_starts = []
+        self.gone_order = {}
+        self.gone_count = 0
         self.deleting = None
         self.making = False
         self.last_call = None
@@ -133,6 +139,8 @@ class Faults:
         self.returns = {}
         self.pending = []
         self.read_freed = []
+        # The destinations each line's text names, by the text.
+        self.named = {}
 
     # The heap.
 
@@ -140,7 +148,13 @@ class Faults:
         """A new block: what was given back there is another block now."""
         for object_id, (start, length) in list(self.gone.items()):
             if start < address + max(size, 1) and address < start + length:
-                del self.gone[object_id]
+                self.forget_gone(object_id)
+
+    def forget_gone(self, object_id):
+        start, _ = self.gone.pop(object_id)
+        del self.gone_order[object_id]
+        at = bisect.bisect_left(self.gone_starts, (start, object_id))
+        del self.gone_starts[at]
 
     def freed(self, object_id, how):
         """A block given back, by HOW (free, delete, delete[]; None where a
@@ -148,7 +162,12 @@ class Faults:
         entry = self.memory.objects[object_id]
         if entry.get("owner") != "program":
             return
-        self.gone[object_id] = (int(entry["address"], 16), self.memory.sizes.get(object_id, 0))
+        start = int(entry["address"], 16)
+        if object_id not in self.gone:
+            self.gone_order[object_id] = self.gone_count
+            self.gone_count += 1
+            bisect.insort(self.gone_starts, (start, object_id))
+        self.gone[object_id] = (start, self.memory.sizes.get(object_id, 0))
         made = entry.get("by")
         if how is None or PAIRS.get(made, how) == how:
             return
@@ -172,12 +191,24 @@ class Faults:
     def in_freed(self, address, size):
         """The block given back that holds [ADDRESS, ADDRESS + SIZE), and
         where in it."""
-        for object_id, (start, length) in self.gone.items():
+        if not self.gone:
+            return None
+        # Those that start within it, and the last that starts before it.
+        starts = self.gone_starts
+        first = bisect.bisect_left(starts, (address, -1))
+        last = bisect.bisect_left(starts, (address + size, -1))
+        found = []
+        for _, object_id in starts[max(first - 1, 0):max(last, first)]:
+            start, length = self.gone[object_id]
             if start <= address < start + length or \
                     address <= start < address + size:
-                offset = max(address, start) - start
-                return object_id, offset, min(address + size, start + length) - start - offset
-        return None
+                found.append(object_id)
+        if not found:
+            return None
+        object_id = min(found, key=self.gone_order.get)
+        start, length = self.gone[object_id]
+        offset = max(address, start) - start
+        return object_id, offset, min(address + size, start + length) - start - offset
 
     def accessed_freed(self, address, size, access):
         found = self.in_freed(address, size)
@@ -209,18 +240,10 @@ class Faults:
         self.destinations = []
         if frame is None or line is None:
             return
-        text = STRING.sub(lambda found: found.group(0).replace(",", "\1").replace(";", "\2"),
-                          text.split("//")[0])
-        wanted = []
-        for found in ELEMENT.finditer(text):
-            base, index, rest = found.group(1), found.group(2), found.group(3) or ""
-            if harmless(base) and harmless(index) and harmless(rest or "x"):
-                wanted.append(("element", base.strip(), index.strip(), rest.replace(" ", "")))
-        for found in CALLED.finditer(text):
-            given = call_arguments(text, found.end() - 1)
-            if given and given[0] and harmless(given[0]):
-                given = [argument.replace("\1", ",").replace("\2", ";") for argument in given]
-                wanted.append(("call", found.group(1), given))
+        # A line is read once, however often it runs.
+        if text not in self.named:
+            self.named[text] = self.named_in(text)
+        wanted = self.named[text]
         if not wanted:
             return
         gdb.execute("set may-call-functions off", to_string=True)
@@ -238,6 +261,23 @@ class Faults:
                 gdb.newest_frame().select()
             except gdb.error:
                 pass
+
+    @staticmethod
+    def named_in(text):
+        """The destinations a line's text names, as written."""
+        text = STRING.sub(lambda found: found.group(0).replace(",", "\1").replace(";", "\2"),
+                          text.split("//")[0])
+        wanted = []
+        for found in ELEMENT.finditer(text):
+            base, index, rest = found.group(1), found.group(2), found.group(3) or ""
+            if harmless(base) and harmless(index) and harmless(rest or "x"):
+                wanted.append(("element", base.strip(), index.strip(), rest.replace(" ", "")))
+        for found in CALLED.finditer(text):
+            given = call_arguments(text, found.end() - 1)
+            if given and given[0] and harmless(given[0]):
+                given = [argument.replace("\1", ",").replace("\2", ";") for argument in given]
+                wanted.append(("call", found.group(1), given))
+        return wanted
 
     def container(self, value, text):
         """What the expression TEXT, of VALUE, lets a store reach: an array's

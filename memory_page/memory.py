@@ -625,6 +625,9 @@ class Memory:
         self.blocks = {}
         # The freed blocks the page still draws, by object: where each lies.
         self.freed = {}
+        # The values of each live object's pointers, with the bytes and the
+        # type they were read by.
+        self.held = {}
         self.literals = []
         # The function at each address a function pointer held: its name,
         # and where it is not the program's own, the file it is in; None
@@ -641,6 +644,11 @@ class Memory:
         self.block_symbols = {}
         self.deferred = {}
         self.deeper = False
+        # The stops the program has made, and the frames and their keys
+        # found at the last.
+        self.stop_count = 0
+        self.frames_seen = (None, None)
+        self.keys_seen = (None, {})
         self.sizes = {}
         # LAYOUT changes whenever an object comes, goes or changes size:
         # what is made from the live objects is made again then only.
@@ -865,16 +873,24 @@ class Memory:
         of a block, whose type the page alone tells."""
         width = self.pointer_bytes
         values = set()
+        held = self.held
         for object_id in self.live:
             data = self.last[object_id]
+            # An object's words are read again only where its bytes changed:
+            # a list's thousand nodes are looked at on every step.
             entry = self.objects[object_id]
+            known = held.get(object_id)
+            if known is not None and known[0] is data and known[1] == entry.get("type"):
+                values.update(known[2])
+                continue
             if "type" in entry:
                 offsets = self.pointer_leaves(entry["type"])
             else:
                 offsets = range(0, len(data) - width + 1, width)
-            for offset in offsets:
-                if offset + width <= len(data):
-                    values.add(int.from_bytes(data[offset:offset + width], self.byte_order))
+            found = [int.from_bytes(data[offset:offset + width], self.byte_order)
+                     for offset in offsets if offset + width <= len(data)]
+            held[object_id] = (data, entry.get("type"), found)
+            values.update(found)
         return sorted(values)
 
     def forget_unheld(self):
@@ -934,6 +950,7 @@ class Memory:
     def forget(self, object_id):
         self.layout += 1
         self.span_changed.add(object_id)
+        self.held.pop(object_id, None)
         if object_id in self.last:
             del self.last[object_id]
             self.live.remove(object_id)
@@ -1018,9 +1035,13 @@ class Memory:
         with a vtable holds the start of, as gdb reads it from the vtable the
         block's first bytes point at: an object of a derived class reached
         through a pointer to its base is an object of the derived class."""
+        # A program of no class with a vtable has nothing here to look at:
+        # its blocks are not gathered at every step.
+        if not self.types.polymorphic:
+            return
         starts = {int(self.objects[block]["address"], 16): block for block in self.blocks.values()
                   if block in self.last}
-        if not starts or not self.types.polymorphic:
+        if not starts:
             return
         width = self.pointer_bytes
         for object_id in list(self.live):
@@ -1199,9 +1220,17 @@ class Memory:
         sal = frame.find_sal()
         return sal.symtab is not None and sal.symtab.fullname() == self.fullname
 
+    def moved(self):
+        """The program is let run: the frames seen where it stopped are
+        gone with that stop."""
+        self.stop_count += 1
+
     def program_frames(self):
         """The frames of the program's own functions, outermost first: main
-        and whatever it called that was compiled from the same file."""
+        and whatever it called that was compiled from the same file. Found
+        once a stop, however often a step asks."""
+        if self.frames_seen[0] == self.stop_count:
+            return list(self.frames_seen[1])
         frames = []
         frame = gdb.newest_frame()
         while frame is not None:
@@ -1211,14 +1240,26 @@ class Memory:
                     break
             frame = frame.older()
         frames.reverse()
-        return frames
+        self.frames_seen = (self.stop_count, frames)
+        self.keys_seen = (self.stop_count, {})
+        return list(frames)
 
-    @staticmethod
-    def frame_key(frame):
+    def frame_key(self, frame):
+        """What tells a call from every other, however often its function
+        is called: its function, and where its caller's frame is."""
+        if self.keys_seen[0] != self.stop_count:
+            self.keys_seen = (self.stop_count, {})
+        keys = self.keys_seen[1]
+        level = frame.level()
+        if level in keys:
+            return keys[level]
         caller = frame.older()
         if caller is None:
-            return (frame.name(), None, None)
-        return (frame.name(), int(caller.read_register("sp")), caller.pc())
+            key = (frame.name(), None, None)
+        else:
+            key = (frame.name(), int(caller.read_register("sp")), caller.pc())
+        keys[level] = key
+        return key
 
     def symbols_in_scope(self, frame):
         """Every variable of the frame's function that is in scope where the
@@ -1516,6 +1557,9 @@ class Memory:
             for span in self.span_list:
                 if changed.intersection(span[2]):
                     span[2] = [object_id for object_id in span[2] if object_id not in changed]
+            # A span whose objects are all gone is read no more: a call's
+            # parameter, come and gone at each turn, would leave one a turn.
+            self.span_list = [span for span in self.span_list if span[2]]
             live = set(self.live)
             for object_id in sorted(changed & live):
                 start = int(self.objects[object_id]["address"], 16)

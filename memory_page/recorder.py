@@ -610,6 +610,7 @@ class Lines:
                     if pc not in functions and not (line == starts.get(start) and
                                                     line in self.openings)}
         self.points = [gdb.Breakpoint(f"*{pc:#x}", internal=True) for pc in sorted(self.pcs)]
+        self.by_pc = dict(zip(sorted(self.pcs), self.points))
 
     def enable(self, on):
         for point in self.points:
@@ -864,6 +865,10 @@ class Recording:
         watchdog (watch_line)."""
         self.watch_line(since)
         self.stop_event = None
+        if getattr(self, "stores", None) is not None:
+            self.stores.leaving()
+        if getattr(self, "memory", None) is not None:
+            self.memory.moved()
         try:
             gdb.execute(command, to_string=True)
         except (gdb.error, KeyboardInterrupt) as error:
@@ -880,6 +885,8 @@ class Recording:
         if not self.running():
             raise Stopped("ended")
         self.after_exec()
+        if getattr(self, "stores", None) is not None:
+            self.stores.arrived()
         event = self.stop_event
         if self.reading is not None and self.reading in getattr(event, "breakpoints", ()):
             self.flush_output(since)
@@ -905,6 +912,7 @@ class Recording:
         the C library itself does where that input is a terminal, so that
         the page shows a prompt before the input that answers it."""
         self.watch_line(since)
+        self.memory.moved()
         try:
             gdb.execute(f"call (int) fflush({self.standard_output()})", to_string=True)
         except gdb.error:
@@ -1077,10 +1085,12 @@ class Recording:
                     inner = inner.older()
                 inner.select()
                 self.lines.enable(False)
+                self.stores.fold(False)
                 try:
                     self.resume("finish", since)
                 finally:
                     self.lines.enable(True)
+                    self.stores.fold(True)
                 frame = gdb.newest_frame()
                 if frame != drawn:
                     continue
@@ -1219,7 +1229,8 @@ class Recording:
         self.lines = Lines(symtab, self.source.split("\n"))
         if gdb.selected_frame().find_sal().line in self.lines.openings:
             self.resume("continue")
-        self.stores = stores.Stores(self.architecture, self.lines.functions, self.pointer_bytes)
+        self.stores = stores.Stores(self.architecture, self.lines.functions, self.pointer_bytes,
+                                    self.lines.by_pc)
         self.memory.stores = self.stores
         self.last_stack = None
         self.snapshot(None, None)

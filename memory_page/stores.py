@@ -27,15 +27,18 @@ class Place:
         self.displacement = displacement
         self.count = count
 
-    def at(self, frame, mask):
+    def at(self, mask):
+        """Where the store writes, in the frame the program stopped in: its
+        registers read as gdb's expressions, which make no frame object of
+        their own at each of a run's many stops."""
         address = self.displacement
         if self.base is not None:
-            address += int(frame.read_register(self.base))
+            address += int(gdb.parse_and_eval("$" + self.base))
         if self.index is not None:
-            address += int(frame.read_register(self.index)) * self.scale
+            address += int(gdb.parse_and_eval("$" + self.index)) * self.scale
         size = self.size
         if self.count is not None:
-            size *= int(frame.read_register(self.count)) & mask
+            size *= int(gdb.parse_and_eval("$" + self.count)) & mask
         return address & mask, size
 
 
@@ -682,6 +685,198 @@ def literals(architecture, instructions):
     return data
 
 
+# Each machine's stack pointer, as its decoders name a place's base; and
+# x86's frame pointer, which holds the frame's own address where a
+# function's prologue sets it from the stack pointer.
+STACK_POINTERS = ("rsp", "esp", "sp", "r1", "r15")
+FRAME_POINTERS = ("rbp", "ebp")
+# How far from the stack or frame pointer a read is taken to stay within
+# the stack: a function's own slots, far from any heap block.
+STACK_REACH = 2048
+
+
+def frame_pointer_set(instructions):
+    """The addresses of a function's instructions that run with x86's frame
+    pointer holding the function's own frame: from its prologue's copy of
+    the stack pointer to the first instruction that gives the caller's back
+    (leave, pop); none in a function that writes it in any other way."""
+    held = set()
+    state = "before"
+    for instruction in instructions:
+        text = instruction["asm"].split("#")[0].strip()
+        words = text.split(None, 1)
+        mnemonic = words[0] if words else ""
+        operands = split_operands(words[1]) if len(words) > 1 else []
+        named = [operand for operand in operands if operand.lstrip("*") in
+                 ("%rbp", "%ebp", "%bp", "%bpl")]
+        if state == "before" and mnemonic in ("mov", "movq", "movl") and \
+                operands in (["%rsp", "%rbp"], ["%esp", "%ebp"]):
+            state = "held"
+            continue
+        if mnemonic == "leave" or mnemonic.startswith("pop") and named:
+            state = "after"
+            continue
+        if mnemonic.startswith("push") and named:
+            continue
+        if named or mnemonic == "enter":
+            return set()
+        if state == "held":
+            held.add(instruction["addr"])
+    return held
+
+
+def on_stack(place, pc, framed):
+    """Whether a place is within the frame or the stack of the function it
+    is read in, whatever the registers hold: never a heap block's bytes."""
+    if place.index is not None or place.count is not None or \
+            abs(place.displacement) > STACK_REACH:
+        return False
+    return place.base in STACK_POINTERS or place.base in FRAME_POINTERS and pc in framed
+
+
+# x86's general registers, each name by its family's widest; the names of
+# those that hold a whole pointer once loaded (a 32-bit load clears the
+# upper half of a 64-bit register).
+X86_FAMILIES = {"%" + name: wide for wide, names in
+                (("rax", ("eax", "ax", "al", "ah")), ("rbx", ("ebx", "bx", "bl", "bh")),
+                 ("rcx", ("ecx", "cx", "cl", "ch")), ("rdx", ("edx", "dx", "dl", "dh")),
+                 ("rsi", ("esi", "si", "sil")), ("rdi", ("edi", "di", "dil"))) +
+                tuple((f"r{n}", (f"r{n}d", f"r{n}w", f"r{n}b")) for n in range(8, 16))
+                for name in (wide,) + names}
+X86_WIDTHS = {"%" + name: 8 for name in ("rax", "rbx", "rcx", "rdx", "rsi", "rdi")}
+X86_WIDTHS.update({f"%r{n}": 8 for n in range(8, 16)})
+X86_WIDTHS.update({"%" + name: 4 for name in ("eax", "ebx", "ecx", "edx", "esi", "edi")})
+X86_WIDTHS.update({f"%r{n}d": 4 for n in range(8, 16)})
+# What changes no register but those it names: the rest may change any.
+X86_KEEPS = re.compile(r"(mov|add|sub|and|or|xor|lea|cmp|test|sh[lr]|sa[lr]|neg|not|inc|dec|cvt|"
+                       r"pxor|set|cmov|endbr)")
+X86_STRINGS = re.compile(r"(movs|cmps|stos|lods|scas|ins|outs)[bwlq]?")
+X86_PREFIXES = ("lock", "rep", "repz", "repe", "repnz", "repne", "data16", "notrack", "bnd",
+                "cs", "ds", "es", "addr32")
+# What leaves a straight run of x86 instructions, or may: a jump, a call, a
+# return, a trap.
+X86_TRANSFERS = re.compile(r"(j[a-z]*|call\w*|ret\w*|loop\w*|syscall|sysenter|sysexit|sysret|"
+                           r"int\w*|ud\d*|hlt|iret\w*|xbegin|xabort|xend)")
+
+
+def x86_words(text):
+    """An instruction's mnemonic and operands, without its prefixes."""
+    words = text.split("#")[0].strip().split(None, 1)
+    while words and words[0] in X86_PREFIXES:
+        words = words[1].split(None, 1) if len(words) > 1 else []
+    if not words:
+        return "", []
+    return words[0], split_operands(words[1]) if len(words) > 1 else []
+
+
+def x86_runs(instructions, starts, framed, places):
+    """The stores into a function's own frame, by x86's frame pointer, that
+    lie on the straight way from the start of a line (STARTS) to its first
+    jump, call or return, or to the next line, with nothing else leading
+    into it: each is sure to run once the program goes on from that start,
+    at the place its registers there tell, so it needs no stop of its own.
+    By the start: the last instruction of its run, and [(pc, place)]; by
+    ("entry", the first line's start), the prologue's. None in a function
+    that jumps where its code alone cannot tell."""
+    targets = set()
+    for instruction in instructions:
+        mnemonic, operands = x86_words(instruction["asm"])
+        if mnemonic.startswith(("j", "loop", "xbegin")) and operands:
+            if operands[0].startswith("*"):
+                return {}
+            found = re.match(r"(0x[0-9a-f]+)", operands[0])
+            if found is None:
+                return {}
+            targets.add(int(found.group(1), 16))
+    runs = {}
+    # The way from the function's first instruction to its first line's
+    # start, where only that instruction leads: the prologue's stores of
+    # the parameters, which have run once the program comes to that start.
+    entry = []
+    for instruction in instructions:
+        pc = instruction["addr"]
+        if pc in starts:
+            if pc not in targets and entry:
+                runs[("entry", pc)] = entry
+            break
+        if pc in targets or X86_TRANSFERS.fullmatch(x86_words(instruction["asm"])[0]):
+            break
+        place = places.get(pc)
+        if place is not None and place.base in FRAME_POINTERS and pc in framed and \
+                place.index is None and place.count is None:
+            entry.append((pc, place))
+    for at, instruction in enumerate(instructions):
+        start = instruction["addr"]
+        if start not in starts:
+            continue
+        folded = []
+        last = start
+        # The registers that hold a pointer loaded from the frame on the
+        # way, by their family: the frame pointer's name, the slot, its width.
+        loaded = {}
+        # The frame's bytes stored on the way so far, and whether a store
+        # elsewhere came before: a slot loaded after either may not hold,
+        # as the load reads it, what it held as the run began.
+        stored = []
+        elsewhere = False
+        for following in instructions[at:]:
+            pc = following["addr"]
+            if pc != start and (pc in starts or pc in targets):
+                break
+            last = pc
+            mnemonic, operands = x86_words(following["asm"])
+            place = places.get(pc)
+            if place is not None and place.base in FRAME_POINTERS and pc in framed and \
+                    place.index is None and place.count is None:
+                folded.append((pc, place))
+                stored.append((place.displacement, place.displacement + place.size))
+            elif place is not None:
+                family = X86_FAMILIES.get("%" + (place.base or ""))
+                if family in loaded and place.index is None and place.count is None:
+                    folded.append((pc, Through(*loaded[family], place)))
+                # A store through a pointer may be one into the frame's slots.
+                elsewhere = True
+            named = {X86_FAMILIES.get(operand) for operand in operands}
+            slot = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(%(rbp|ebp)\)", operands[0]) \
+                if len(operands) == 2 and mnemonic in ("mov", "movq", "movl") else None
+            if not (X86_KEEPS.match(mnemonic) and operands) or \
+                    X86_STRINGS.fullmatch(mnemonic) or mnemonic.startswith("cmpxchg"):
+                loaded = {}
+            for family in named:
+                loaded.pop(family, None)
+            width = X86_WIDTHS.get(operands[-1]) if slot else None
+            if width and pc in framed and operands[-1] in X86_FAMILIES and not elsewhere:
+                offset = int(slot.group(1) or "0", 0)
+                if not any(low < offset + width and offset < high for low, high in stored):
+                    loaded[X86_FAMILIES[operands[-1]]] = (slot.group(2), offset, width)
+            if X86_TRANSFERS.fullmatch(mnemonic):
+                break
+        if folded:
+            runs[start] = (last, folded)
+    return runs
+
+
+class Through:
+    """The place of a store through a pointer that its run loaded from the
+    frame before it, as the pointer's bytes there tell it while the run
+    starts: nothing on the way stores into that slot."""
+
+    def __init__(self, frame, slot, width, place):
+        self.frame = frame
+        self.slot = slot
+        self.width = width
+        self.place = place
+
+    def at(self, mask):
+        held = (int(gdb.parse_and_eval("$" + self.frame)) + self.slot) & mask
+        try:
+            data = gdb.selected_inferior().read_memory(held, self.width).tobytes()
+        except gdb.MemoryError:
+            # The load before the store cannot read it either: no store.
+            return None
+        return (int.from_bytes(data, "little") + self.place.displacement) & mask, self.place.size
+
+
 class Store(gdb.Breakpoint):
     """A breakpoint on one store instruction (or, with READS, one that
     reads): the place it writes (or reads) is taken note of, and the program
@@ -695,7 +890,7 @@ class Store(gdb.Breakpoint):
         self.reads = reads
 
     def stop(self):
-        address, size = self.place.at(gdb.selected_frame(), self.stores.mask)
+        address, size = self.place.at(self.stores.mask)
         noted = self.stores.read if self.reads else self.stores.written
         noted.append((self.pc, address, size))
         return False
@@ -705,8 +900,22 @@ class Stores:
     """Every store instruction of the program's functions, each under a
     breakpoint; WRITTEN gathers the places written, for a step to take."""
 
-    def __init__(self, architecture, functions, pointer_bytes):
+    def __init__(self, architecture, functions, pointer_bytes, lines=None):
         self.written = []
+        # The runs from a line's start whose stores into the frame are
+        # noted as the program leaves that start (x86_runs), by the start;
+        # the breakpoints of those stores, on only while the lines' are off;
+        # the runs under way, each with its stores' places.
+        self.lines = lines or {}
+        self.runs = {}
+        self.folded = []
+        self.folded_stopping = False
+        self.under_way = []
+        # The stores of the prologues, by the first line's start they lead
+        # to, and how often the program has come to each start.
+        self.entries = {}
+        self.arrivals = {}
+        self.here = None
         self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
@@ -714,6 +923,7 @@ class Stores:
         self.architecture = architecture
         self.functions = functions
         self.wide = pointer_bytes == 8
+        self.x86 = architecture.name().startswith("i386")
         # The reads are looked at from the first block the program gives
         # back on: before, none can be of a block given back.
         self.load_points = None
@@ -727,6 +937,7 @@ class Stores:
                 self.unread.append(f"{start:#x}")
                 continue
             data = literals(architecture.name(), instructions)
+            places = {}
             for instruction in instructions:
                 if instruction["addr"] in data:
                     continue
@@ -740,7 +951,25 @@ class Stores:
                 if place is False:
                     self.unread.append(instruction["asm"])
                     continue
-                self.points.append(Store(instruction["addr"], place, self))
+                places[instruction["addr"]] = place
+            runs = {}
+            if self.x86 and self.lines:
+                runs = x86_runs(instructions, self.lines, frame_pointer_set(instructions),
+                                places)
+            for start, run in list(runs.items()):
+                if isinstance(start, tuple):
+                    del runs[start]
+                    self.entries[start[1]] = run
+                    self.arrivals[start[1]] = self.lines[start[1]].hit_count
+            self.runs.update(runs)
+            folded = {pc for _, stores in runs.values() for pc, _ in stores}
+            folded.update(pc for start in self.entries for pc, _ in self.entries[start])
+            for pc, place in places.items():
+                point = Store(pc, place, self)
+                self.points.append(point)
+                if pc in folded:
+                    point.enabled = False
+                    self.folded.append(point)
 
     def take(self, pc):
         """The places written since the last call, as (address, size). The
@@ -749,7 +978,85 @@ class Stores:
         written, self.written = self.written, []
         if written and written[-1][0] == pc:
             self.written = [written.pop()]
-        return [(address, size) for _, address, size in written]
+        return [(address, size) for _, address, size in written] + self.settled(pc)
+
+    def fold(self, on):
+        """Whether the runs' stores are noted as the program leaves their
+        start (on), or by their own breakpoints (off): while the lines'
+        breakpoints are off, no run's start is seen."""
+        self.folded_stopping = not on
+        for point in self.folded:
+            point.enabled = not on
+
+    def leaving(self):
+        """The program is about to go on from where it stopped: where that
+        is the start of a run, its stores' places are noted, as its
+        registers tell them now."""
+        here, self.here = self.here, None
+        if self.folded_stopping or not self.runs:
+            return
+        pc = int(gdb.parse_and_eval("$pc")) & self.mask if here is None else here
+        run = self.runs.get(pc)
+        if run is None:
+            return
+        last, folded = run
+        stack = int(gdb.parse_and_eval("$sp")) & self.mask
+        places = [(store, *found) for store, found in
+                  ((store, place.at(self.mask)) for store, place in folded) if found is not None]
+        self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
+
+    def arrived(self):
+        """The program stopped where it came to: at the start of a
+        function's first line, by its own breakpoint, its prologue's stores
+        into the frame have run, at the places its registers tell now."""
+        self.here = None
+        if self.folded_stopping or not self.entries and not self.runs:
+            return
+        pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        # Where the program goes on from, as leaving() asks.
+        self.here = pc
+        entry = self.entries.get(pc)
+        if entry is None:
+            return
+        hits = self.lines[pc].hit_count
+        if hits == self.arrivals[pc]:
+            return
+        self.arrivals[pc] = hits
+        self.written += [(store, *place.at(self.mask)) for store, place in entry]
+
+    def settled(self, pc):
+        """The places the runs under way have written by now, as the program
+        stopped at PC."""
+        done = []
+        for run in list(self.under_way):
+            at = self.interrupted(pc, run)
+            ran = [place for place in run[4] if at is None or place[0] < at]
+            done += ran
+            run[4] = run[4][len(ran):]
+            if at is None or not run[4]:
+                self.under_way.remove(run)
+        return [(address, size) for _, address, size in done]
+
+    def interrupted(self, pc, run):
+        """Where a run under way stands, the program stopped at PC: None once
+        it has run to its end. A handler of a signal may have stopped it
+        midway and be running now, in a frame of its own."""
+        start, last, stack, hits, _ = run
+        if int(gdb.parse_and_eval("$sp")) & self.mask < stack:
+            frame = gdb.newest_frame()
+            while frame is not None:
+                if frame.type() == gdb.SIGTRAMP_FRAME:
+                    older = frame.older()
+                    if older is not None and start <= older.pc() <= last:
+                        return older.pc()
+                    break
+                if int(frame.read_register("sp")) & self.mask >= stack:
+                    break
+                frame = frame.older()
+        # The program came to its start again: it has run on from there.
+        if self.lines[start].hit_count != hits:
+            return None
+        return pc if start <= pc <= last else None
 
     def take_loads(self, pc):
         """The places read since the last call, as take() tells the stores."""
@@ -779,6 +1086,7 @@ class Stores:
                 self.loads_unread.append(f"{start:#x}")
                 continue
             data = literals(self.architecture.name(), instructions)
+            framed = frame_pointer_set(instructions) if self.x86 else set()
             for instruction in instructions:
                 if instruction["addr"] in data:
                     continue
@@ -788,5 +1096,10 @@ class Stores:
                     continue
                 if place is False:
                     self.loads_unread.append(instruction["asm"])
+                    continue
+                # The reads are watched for those of a block given back: a
+                # read of the function's own frame is never one, and a
+                # stop at each would cost as much as a line's.
+                if on_stack(place, instruction["addr"], framed):
                     continue
                 self.load_points.append(Store(instruction["addr"], place, self, reads=True))
