@@ -685,11 +685,22 @@ def literals(architecture, instructions):
     return data
 
 
-# Each machine's stack pointer, as its decoders name a place's base; and
-# x86's frame pointer, which holds the frame's own address where a
-# function's prologue sets it from the stack pointer.
-STACK_POINTERS = ("rsp", "esp", "sp", "r1", "r15")
+# Each machine's stack pointer, by the start of gdb's name for the machine,
+# as its decoders name a place's base (r1 and r15 are other machines'
+# registers of any use); and x86's frame pointer, which holds the frame's
+# own address where a function's prologue sets it from the stack pointer.
+STACK_POINTERS = (("i386:x86-64", "rsp"), ("i386", "esp"), ("aarch64", "sp"), ("arm", "sp"),
+                  ("mips", "sp"), ("powerpc", "r1"), ("rs6000", "r1"), ("s390", "r15"),
+                  ("riscv", "sp"))
 FRAME_POINTERS = ("rbp", "ebp")
+
+
+def stack_pointer(architecture):
+    """The stack pointer of the machine gdb names ARCHITECTURE; None for
+    one not in the table."""
+    return next((name for prefix, name in STACK_POINTERS if architecture.startswith(prefix)), None)
+
+
 # How far from the stack or frame pointer a read is taken to stay within
 # the stack: a function's own slots, far from any heap block.
 STACK_REACH = 2048
@@ -725,13 +736,14 @@ def frame_pointer_set(instructions):
     return held
 
 
-def on_stack(place, pc, framed):
+def on_stack(place, pc, framed, sp):
     """Whether a place is within the frame or the stack of the function it
-    is read in, whatever the registers hold: never a heap block's bytes."""
+    is read in, whatever the registers hold: never a heap block's bytes. SP:
+    the machine's stack pointer."""
     if place.index is not None or place.count is not None or \
             abs(place.displacement) > STACK_REACH:
         return False
-    return place.base in STACK_POINTERS or place.base in FRAME_POINTERS and pc in framed
+    return place.base == sp or place.base in FRAME_POINTERS and pc in framed
 
 
 # x86's general registers, each name by its family's widest; the names of
@@ -1087,6 +1099,7 @@ class Stores:
                 continue
             data = literals(self.architecture.name(), instructions)
             framed = frame_pointer_set(instructions) if self.x86 else set()
+            sp = stack_pointer(self.architecture.name())
             for instruction in instructions:
                 if instruction["addr"] in data:
                     continue
@@ -1100,6 +1113,6 @@ class Stores:
                 # The reads are watched for those of a block given back: a
                 # read of the function's own frame is never one, and a
                 # stop at each would cost as much as a line's.
-                if on_stack(place, instruction["addr"], framed):
+                if on_stack(place, instruction["addr"], framed, sp):
                     continue
                 self.load_points.append(Store(instruction["addr"], place, self, reads=True))
