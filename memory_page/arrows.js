@@ -17,9 +17,15 @@ function shownAt(id, start, size) {
   if (start === startOf(id) && size >= Number(made.dataset.size)) {
     return made;
   }
+  return smallestHolding(made, start, size);
+}
+
+// The smallest part of a box, or fold marker, that holds the SIZE bytes at
+// START; the box itself where none does.
+function smallestHolding(made, start, size) {
   let best = made;
   let bestSize = Infinity;
-  for (const part of made.querySelectorAll(".part, .fold-marker[data-address]")) {
+  for (const part of made.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
     const from = address(part.dataset.address);
     const length = Number(part.dataset.size);
     if (start >= from && start + BigInt(size) <= from + BigInt(length) && length < bestSize) {
@@ -64,16 +70,7 @@ function pointerValueOf(id, at, width) {
       return value;
     }
   }
-  let best = made;
-  let bestSize = Infinity;
-  for (const part of made.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
-    const from = address(part.dataset.address);
-    const length = Number(part.dataset.size);
-    if (at >= from && at + BigInt(width) <= from + BigInt(length) && length < bestSize) {
-      best = part;
-      bestSize = length;
-    }
-  }
+  const best = smallestHolding(made, at, width);
   const value = best.querySelector(":scope > .part-value");
   return value && value.textContent !== "" ? value : best;
 }

@@ -573,10 +573,6 @@ class Returning(gdb.FinishBreakpoint):
                 self.memory.pending["returned"].append([self.frame_id, text[:200]])
         return False
 
-    def out_of_scope(self):
-        # Left by an exception or a longjmp: nothing was returned.
-        pass
-
 
 class Lines:
     """A breakpoint on the first instruction of each line of the program's

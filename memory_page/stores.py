@@ -101,6 +101,32 @@ def split_operands(text):
     return operands
 
 
+X86_PREFIXES = ("lock", "rep", "repz", "repe", "repnz", "repne", "data16", "notrack", "bnd",
+                "cs", "ds", "es", "addr32")
+
+
+def x86_words(text):
+    """An x86 instruction's prefixes, its mnemonic ("" for none) and its
+    operands, gdb's comment aside."""
+    words = text.split("#")[0].strip().split(None, 1)
+    prefixes = []
+    while words and words[0] in X86_PREFIXES:
+        prefixes.append(words[0])
+        words = words[1].split(None, 1) if len(words) > 1 else []
+    if not words:
+        return prefixes, "", []
+    return prefixes, words[0], split_operands(words[1]) if len(words) > 1 else []
+
+
+def instruction_words(text, comment):
+    """An instruction's mnemonic and operands, what gdb writes after the
+    pattern COMMENT aside; None for one with no operands."""
+    words = re.split(comment, text)[0].strip().split(None, 1)
+    if len(words) < 2:
+        return None
+    return words[0], split_operands(words[1])
+
+
 def x86_place(operand, pc, length, wide):
     """The place an AT&T memory operand names, with no size yet."""
     if operand.startswith(("%fs:", "%gs:")):
@@ -120,17 +146,9 @@ def x86_place(operand, pc, length, wide):
 
 
 def x86(text, pc, length, wide):
-    text = text.split("#")[0].strip()
-    words = text.split(None, 1)
-    prefixes = []
-    while words and words[0] in ("lock", "rep", "repz", "repe", "repnz", "repne", "data16",
-                                 "notrack", "bnd", "cs", "ds", "es", "addr32"):
-        prefixes.append(words[0])
-        words = words[1].split(None, 1) if len(words) > 1 else []
-    if not words:
+    prefixes, mnemonic, operands = x86_words(text)
+    if not mnemonic:
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1]) if len(words) > 1 else []
     if re.fullmatch(r"(stos|movs)[bwlq]?", mnemonic):
         width = X86_SIZES.get(mnemonic[-1])
         if width is None:
@@ -198,12 +216,10 @@ def bracketed(address, names):
 
 
 def arm(text, pc, length, wide):
-    text = re.split(r"[;@]", text)[0].strip()
-    words = text.split(None, 1)
-    if len(words) < 2:
+    found = instruction_words(text, r"[;@]")
+    if found is None:
         return None
-    mnemonic = re.sub(r"\.[wn]$", "", words[0])
-    operands = split_operands(words[1])
+    mnemonic, operands = re.sub(r"\.[wn]$", "", found[0]), found[1]
     if mnemonic.startswith("push") or mnemonic.startswith("vpush"):
         return None
     found = re.fullmatch(r"(stm|vstm)(ia|ib|da|db|ea|fd|ed|fa)?" + ARM_CONDITIONS, mnemonic)
@@ -254,16 +270,14 @@ def aarch64_width(register):
 
 
 def aarch64(text, pc, length, wide):
-    text = text.split("//")[0].strip()
-    words = text.split(None, 1)
-    if len(words) < 2:
+    found = instruction_words(text, "//")
+    if found is None:
         return None
-    mnemonic = words[0]
+    mnemonic, operands = found
     if re.fullmatch(r"st[1-4]|st[1-4]r|stg|st2g|stz\w*", mnemonic):
         return False
     if not re.fullmatch(r"st(r|ur|p|np|lr|xr|lxr|xp|lxp|llr|lur)[bh]?", mnemonic):
         return None
-    operands = split_operands(words[1])
     first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
     if first is None:
         return False
@@ -279,7 +293,7 @@ def aarch64(text, pc, length, wide):
     if mnemonic in ("stp", "stnp", "stxp", "stlxp"):
         width *= 2
     if place.base == "sp" and place.index is None and mnemonic == "stp" and \
-            words[1].rstrip().endswith("!"):
+            text.split("//")[0].rstrip().endswith("!"):
         # The frame's own upkeep: the caller's frame pointer and return.
         return None
     place.size = width
@@ -296,16 +310,14 @@ def displaced(sizes, names=None):
     """Machines whose stores read "op source,disp(base)"."""
 
     def decode(text, pc, length, wide):
-        text = text.split("#")[0].strip()
-        words = text.split(None, 1)
-        if len(words) < 2:
+        found = instruction_words(text, "#")
+        if found is None:
             return None
-        mnemonic = words[0]
+        mnemonic, operands = found
         if mnemonic not in sizes:
             if re.fullmatch(r"s[bhwd][lr]|sd[lr]|amo\w+|sc\.[wd]\S*", mnemonic):
                 return False
             return None
-        operands = split_operands(words[1])
         found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(\$?(\w+)\)", operands[-1])
         if not found:
             return False
@@ -326,11 +338,10 @@ POWER_SIZES = {"stb": 1, "sth": 2, "stw": 4, "std": 8, "stfs": 4, "stfd": 8, "st
 
 
 def power(text, pc, length, wide):
-    words = text.split("#")[0].strip().split(None, 1)
-    if len(words) < 2 or not words[0].startswith("st"):
+    found = instruction_words(text, "#")
+    if found is None or not found[0].startswith("st"):
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1])
+    mnemonic, operands = found
     if mnemonic in ("stmw", "stmd"):
         found = re.fullmatch(r"(-?\d+)\((\w+)\)", operands[-1])
         first = re.fullmatch(r"r(\d+)", operands[0])
@@ -374,11 +385,10 @@ S390_SIZES = {"st": 4, "sty": 4, "stg": 8, "sth": 2, "sthy": 2, "stc": 1, "stcy"
 
 
 def s390(text, pc, length, wide):
-    words = text.split("#")[0].strip().split(None, 1)
-    if len(words) < 2:
+    found = instruction_words(text, "#")
+    if found is None:
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1])
+    mnemonic, operands = found
     if mnemonic in ("stmg", "stm", "stmy"):
         found = re.fullmatch(r"(-?\d+)\(%(r\d+)\)", operands[-1])
         first, last = (re.fullmatch(r"%r(\d+)", operand) for operand in operands[:2])
@@ -420,17 +430,9 @@ X86_ONLY_STORES = re.compile(r"(v?mov|v?cvt|pextr|extractps)")
 
 
 def x86_load(text, pc, length, wide):
-    text = text.split("#")[0].strip()
-    words = text.split(None, 1)
-    prefixes = []
-    while words and words[0] in ("lock", "rep", "repz", "repe", "repnz", "repne", "data16",
-                                 "notrack", "bnd", "cs", "ds", "es", "addr32"):
-        prefixes.append(words[0])
-        words = words[1].split(None, 1) if len(words) > 1 else []
-    if not words:
+    prefixes, mnemonic, operands = x86_words(text)
+    if not mnemonic:
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1]) if len(words) > 1 else []
     if re.fullmatch(r"(lods|movs|cmps|scas)[bwlq]?", mnemonic):
         width = X86_SIZES.get(mnemonic[-1]) or 1
         register = ("rdi" if wide else "edi") if mnemonic.startswith("scas") else \
@@ -472,12 +474,10 @@ ARM_LOAD_SIZES = {"ldr": 4, "ldrb": 1, "ldrh": 2, "ldrsb": 1, "ldrsh": 2, "ldrd"
 
 
 def arm_load(text, pc, length, wide):
-    text = re.split(r"[;@]", text)[0].strip()
-    words = text.split(None, 1)
-    if len(words) < 2:
+    found = instruction_words(text, r"[;@]")
+    if found is None:
         return None
-    mnemonic = re.sub(r"\.[wn]$", "", words[0])
-    operands = split_operands(words[1])
+    mnemonic, operands = re.sub(r"\.[wn]$", "", found[0]), found[1]
     if mnemonic.startswith(("pop", "vpop")):
         return None
     found = re.fullmatch(r"(ldm|vldm)(ia|ib|da|db|ea|fd|ed|fa)?" + ARM_CONDITIONS, mnemonic)
@@ -516,12 +516,10 @@ AARCH64_LOAD_SIZES = {"ldrb": 1, "ldurb": 1, "ldrsb": 1, "ldursb": 1, "ldarb": 1
 
 
 def aarch64_load(text, pc, length, wide):
-    words = text.split("//")[0].strip().split(None, 1)
-    if len(words) < 2 or not re.fullmatch(r"ld(r|ur|p|np|ar|xr|axr|xp|axp)(s?[bhw])?",
-                                          words[0]):
+    found = instruction_words(text, "//")
+    if found is None or not re.fullmatch(r"ld(r|ur|p|np|ar|xr|axr|xp|axp)(s?[bhw])?", found[0]):
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1])
+    mnemonic, operands = found
     first = next((i for i, operand in enumerate(operands) if operand.startswith("[")), None)
     if first is None:
         return None
@@ -545,11 +543,10 @@ RISCV_LOAD_SIZES = {"lb": 1, "lbu": 1, "lh": 2, "lhu": 2, "lw": 4, "lwu": 4, "ld
 
 def displaced_load(sizes):
     def decode(text, pc, length, wide):
-        words = text.split("#")[0].strip().split(None, 1)
-        if len(words) < 2 or words[0] not in sizes:
+        words = instruction_words(text, "#")
+        if words is None or words[0] not in sizes:
             return None
-        found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(\$?(\w+)\)",
-                             split_operands(words[1])[-1])
+        found = re.fullmatch(r"(-?(?:0x[0-9a-f]+|\d+))?\(\$?(\w+)\)", words[1][-1])
         if not found:
             return None
         base = found.group(2)
@@ -565,11 +562,10 @@ POWER_LOAD_SIZES = {"lbz": 1, "lhz": 2, "lha": 2, "lwz": 4, "lwa": 4, "ld": 8, "
 
 
 def power_load(text, pc, length, wide):
-    words = text.split("#")[0].strip().split(None, 1)
-    if len(words) < 2 or not words[0].startswith("l"):
+    found = instruction_words(text, "#")
+    if found is None or not found[0].startswith("l"):
         return None
-    mnemonic = words[0].rstrip(".")
-    operands = split_operands(words[1])
+    mnemonic, operands = found[0].rstrip("."), found[1]
     core = mnemonic
     indexed = core not in POWER_LOAD_SIZES and core.endswith("x")
     if indexed:
@@ -604,11 +600,10 @@ S390_LOAD_SIZES = {"l": 4, "ly": 4, "lg": 8, "lgf": 4, "lh": 2, "lhy": 2, "lgh":
 
 
 def s390_load(text, pc, length, wide):
-    words = text.split("#")[0].strip().split(None, 1)
-    if len(words) < 2:
+    found = instruction_words(text, "#")
+    if found is None:
         return None
-    mnemonic = words[0]
-    operands = split_operands(words[1])
+    mnemonic, operands = found
     if mnemonic in ("mvc", "clc"):
         found = re.fullmatch(r"(-?\d+)\((\d+),%(r\d+)\)", operands[0])
         source = re.fullmatch(r"(-?\d+)\(%(r\d+)\)", operands[-1])
@@ -714,10 +709,7 @@ def frame_pointer_set(instructions):
     held = set()
     state = "before"
     for instruction in instructions:
-        text = instruction["asm"].split("#")[0].strip()
-        words = text.split(None, 1)
-        mnemonic = words[0] if words else ""
-        operands = split_operands(words[1]) if len(words) > 1 else []
+        _, mnemonic, operands = x86_words(instruction["asm"])
         named = [operand for operand in operands if operand.lstrip("*") in
                  ("%rbp", "%ebp", "%bp", "%bpl")]
         if state == "before" and mnemonic in ("mov", "movq", "movl") and \
@@ -763,22 +755,10 @@ X86_WIDTHS.update({f"%r{n}d": 4 for n in range(8, 16)})
 X86_KEEPS = re.compile(r"(mov|add|sub|and|or|xor|lea|cmp|test|sh[lr]|sa[lr]|neg|not|inc|dec|cvt|"
                        r"pxor|set|cmov|endbr)")
 X86_STRINGS = re.compile(r"(movs|cmps|stos|lods|scas|ins|outs)[bwlq]?")
-X86_PREFIXES = ("lock", "rep", "repz", "repe", "repnz", "repne", "data16", "notrack", "bnd",
-                "cs", "ds", "es", "addr32")
 # What leaves a straight run of x86 instructions, or may: a jump, a call, a
 # return, a trap.
 X86_TRANSFERS = re.compile(r"(j[a-z]*|call\w*|ret\w*|loop\w*|syscall|sysenter|sysexit|sysret|"
                            r"int\w*|ud\d*|hlt|iret\w*|xbegin|xabort|xend)")
-
-
-def x86_words(text):
-    """An instruction's mnemonic and operands, without its prefixes."""
-    words = text.split("#")[0].strip().split(None, 1)
-    while words and words[0] in X86_PREFIXES:
-        words = words[1].split(None, 1) if len(words) > 1 else []
-    if not words:
-        return "", []
-    return words[0], split_operands(words[1]) if len(words) > 1 else []
 
 
 def x86_runs(instructions, starts, framed, places):
@@ -792,7 +772,7 @@ def x86_runs(instructions, starts, framed, places):
     that jumps where its code alone cannot tell."""
     targets = set()
     for instruction in instructions:
-        mnemonic, operands = x86_words(instruction["asm"])
+        _, mnemonic, operands = x86_words(instruction["asm"])
         if mnemonic.startswith(("j", "loop", "xbegin")) and operands:
             if operands[0].startswith("*"):
                 return {}
@@ -811,7 +791,7 @@ def x86_runs(instructions, starts, framed, places):
             if pc not in targets and entry:
                 runs[("entry", pc)] = entry
             break
-        if pc in targets or X86_TRANSFERS.fullmatch(x86_words(instruction["asm"])[0]):
+        if pc in targets or X86_TRANSFERS.fullmatch(x86_words(instruction["asm"])[1]):
             break
         place = places.get(pc)
         if place is not None and place.base in FRAME_POINTERS and pc in framed and \
@@ -836,7 +816,7 @@ def x86_runs(instructions, starts, framed, places):
             if pc != start and (pc in starts or pc in targets):
                 break
             last = pc
-            mnemonic, operands = x86_words(following["asm"])
+            _, mnemonic, operands = x86_words(following["asm"])
             place = places.get(pc)
             if place is not None and place.base in FRAME_POINTERS and pc in framed and \
                     place.index is None and place.count is None:
