@@ -136,25 +136,35 @@ function renderStep() {
 function keepInSight() {
   const next = document.querySelector("#source .line.next");
   if (next) {
-    scrollWithin(document.getElementById("source"), next);
+    scrollWithin(document.getElementById("source"), next, true);
   }
   const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
   if (changed) {
     // With the bytes hidden, the part that holds them.
     const shown = document.body.classList.contains("no-bytes") ? changed.closest(".part, .box") : changed;
     scrollWithin(document.getElementById("right"), shown);
+  } else {
+    // Nothing changed (a call, a return): the frame that runs now.
+    const current = document.querySelector("#regions .frame.current");
+    if (current) {
+      scrollWithin(document.getElementById("right"), current);
+    }
   }
   const output = document.getElementById("output");
   output.scrollTop = output.scrollHeight;
 }
 
 // Scrolls CONTAINER alone as far as brings TARGET's top into its view,
-// and its bottom too where both fit.
-function scrollWithin(container, target) {
+// and its bottom too where both fit; with CENTRE, a target out of view to
+// the middle, with the lines around it.
+function scrollWithin(container, target, centre = false) {
   const outer = container.getBoundingClientRect();
   const inner = target.getBoundingClientRect();
   const margin = 8;
-  if (inner.top < outer.top + margin) {
+  const out = inner.top < outer.top + margin || inner.bottom > outer.bottom - margin;
+  if (centre && out) {
+    container.scrollTop += (inner.top + inner.bottom) / 2 - (outer.top + outer.bottom) / 2;
+  } else if (inner.top < outer.top + margin) {
     container.scrollTop -= outer.top + margin - inner.top;
   } else if (inner.bottom > outer.bottom - margin) {
     container.scrollTop += Math.min(inner.bottom - outer.bottom + margin, inner.top - outer.top - margin);
