@@ -15,7 +15,7 @@ set(MEMSTEP_STAGE ${CMAKE_BINARY_DIR}/memstep)
 set(MEMSTEP ${MEMSTEP_STAGE}/bin/memstep)
 set(memstep_data ${MEMSTEP_STAGE}/share/memstep)
 set(memstep_files recorder.py memory.py stores.py faults.py page.py sandbox.py trace_format.py trace_format.json
-                  page.html page.css words.js model.js views.js arrows.js controls.js)
+                  page.html page.css words.js model.js views.js arrows.js machines.js controls.js)
 
 configure_file(memory_page/memstep ${MEMSTEP} COPYONLY)
 foreach(file IN LISTS memstep_files)

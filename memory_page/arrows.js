@@ -10,7 +10,7 @@ const SVG = "http://www.w3.org/2000/svg";
 // the whole object, else the smallest part of the box that holds them all
 // (the outermost of parts alike), or its fold marker where folded away.
 function shownAt(id, start, size) {
-  const made = document.getElementById("object-" + id);
+  const made = part("object-" + id);
   if (!made || made.closest(".region-body[hidden]")) {
     return null;
   }
@@ -60,7 +60,7 @@ const ARROW_STYLES = 5;
 // the whole variable, else its own part's value, or the part or the fold
 // that holds it where no value is written there.
 function pointerValueOf(id, at, width) {
-  const made = document.getElementById("object-" + id);
+  const made = part("object-" + id);
   if (!made || made.closest(".region-body[hidden]")) {
     return null;
   }
@@ -105,7 +105,7 @@ function placeLanes(drawn) {
 // the tip lies inside that part. Every position is read before anything
 // is written, so that the browser lays the memory out once a step.
 function drawArrows(seen) {
-  const svg = document.getElementById("arrows");
+  const svg = part("arrows");
   listenForPointers();
   if (!trace || !seen) {
     svg.replaceChildren();
@@ -144,8 +144,8 @@ function drawArrows(seen) {
     }
   }
   // The reads, all of them, and only then the writes.
-  const memory = document.getElementById("memory").getBoundingClientRect();
-  const edges = [...document.querySelectorAll("#regions .box, #regions .frame")];
+  const memory = part("memory").getBoundingClientRect();
+  const edges = [...part("regions").querySelectorAll(".box, .frame")];
   const right = edges.reduce((most, made) => Math.max(most, made.getBoundingClientRect().right), -Infinity) - memory.left;
   const drawn = found.map((one) => {
     const level = one.value.getBoundingClientRect();
@@ -192,13 +192,15 @@ function drawArrows(seen) {
 
 // The arrows that start in ELEMENT's bytes, and the pointers' values they
 // start at, lit together while the mouse is over it or it has the focus;
-// a class each, and nothing that moves.
-function light(element) {
-  for (const lit of document.querySelectorAll("#arrows .arrow.lit, #regions .pointer-value.lit")) {
+// a class each, and nothing that moves. MEMORY is the memory ELEMENT lies
+// in: a column's own, on a page of several machines.
+function light(memory, element) {
+  for (const lit of memory.querySelectorAll(".arrows .arrow.lit, .regions .pointer-value.lit")) {
     lit.classList.remove("lit");
   }
-  const svg = document.getElementById("arrows");
-  const holder = element && element.closest("#regions .part[data-address], #regions .fold-marker[data-address], #regions .box[data-address]");
+  const svg = memory.querySelector(".arrows");
+  const inside = element && memory.contains(element) ? element : null;
+  const holder = inside && inside.closest(".regions .part[data-address], .regions .fold-marker[data-address], .regions .box[data-address]");
   if (!holder) {
     svg.classList.remove("lighting");
     return;
@@ -222,18 +224,19 @@ function light(element) {
   svg.classList.toggle("lighting", any);
 }
 
-let listening = false;
-
+// Once for each memory drawn: its boxes stay its own from step to step.
+const listened = new WeakSet();
 function listenForPointers() {
-  if (listening) {
+  const memory = part("memory");
+  if (listened.has(memory)) {
     return;
   }
-  listening = true;
-  const regions = document.getElementById("regions");
-  regions.addEventListener("pointerover", (event) => light(event.target));
-  regions.addEventListener("pointerleave", () => light(document.activeElement));
-  regions.addEventListener("focusin", (event) => light(event.target));
-  regions.addEventListener("focusout", (event) => light(event.relatedTarget));
+  listened.add(memory);
+  const regions = part("regions");
+  regions.addEventListener("pointerover", (event) => light(memory, event.target));
+  regions.addEventListener("pointerleave", () => light(memory, document.activeElement));
+  regions.addEventListener("focusin", (event) => light(memory, event.target));
+  regions.addEventListener("focusout", (event) => light(memory, event.relatedTarget));
 }
 
 function stepBytes(id) {

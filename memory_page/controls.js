@@ -5,14 +5,26 @@
 
 // ---- Moving through the steps.
 
+// The page's step: the run's, or on a page of several machines, the step
+// at which each run shows its own.
+let shown = 0;
+
 function go(to) {
-  const last = trace.steps.length - 1;
-  const wanted = Math.min(Math.max(to, 0), last);
-  if (wanted !== step) {
-    step = wanted;
-    renderStep();
+  const wanted = Math.min(Math.max(to, 0), stepCount() - 1);
+  if (wanted !== shown) {
+    shown = wanted;
+    draw();
   }
   followAddress();
+}
+
+function draw() {
+  if (columns.length > 0) {
+    renderMachines(shown);
+  } else {
+    step = shown;
+    renderStep();
+  }
 }
 
 // The address names the step shown, for a link or a bookmark to it, where
@@ -23,7 +35,7 @@ let addressTimer = null;
 function followAddress() {
   window.clearTimeout(addressTimer);
   addressTimer = window.setTimeout(() => {
-    const hash = `#step=${step + 1}`;
+    const hash = `#step=${shown + 1}`;
     if (window.location.hash !== hash) {
       try {
         window.history.replaceState(null, "", hash);
@@ -40,9 +52,14 @@ function namedStep() {
   return named ? Number(named[1]) - 1 : null;
 }
 
-// On to the next step at which LINE runs, if it runs again.
+// On to the next step at which LINE runs, if it runs again: in any of the
+// runs, on a page of several machines.
 function runTo(line) {
-  const found = trace.steps.findIndex((change, index) => index > step && change.line === line);
+  const runs = columns.length > 0 ? columns.map((run) => run.held.trace) : [trace];
+  const found = runs.reduce((first, run) => {
+    const at = run.steps.findIndex((change, index) => index > shown && change.line === line);
+    return at >= 0 && (first < 0 || at < first) ? at : first;
+  }, -1);
   if (found < 0) {
     document.getElementById("announcement").textContent = words().not_again(line);
     return;
@@ -77,10 +94,10 @@ let playing = null;
 function play(on) {
   window.clearInterval(playing);
   playing = null;
-  if (on && step < trace.steps.length - 1) {
+  if (on && shown < stepCount() - 1) {
     playing = window.setInterval(() => {
-      go(step + 1);
-      if (step === trace.steps.length - 1) {
+      go(shown + 1);
+      if (shown === stepCount() - 1) {
         play(false);
       }
     }, Number(document.getElementById("pace").value));
@@ -96,7 +113,7 @@ function start() {
     language = language === "en" ? "pt-BR" : "en";
     renderStatic();
     if (trace) {
-      renderStep();
+      draw();
       play(playing !== null);
     }
   });
@@ -111,23 +128,23 @@ function start() {
   renderSource();
   // A link may name the step to open at, as in page.html#step=8.
   if (namedStep() !== null) {
-    step = Math.min(Math.max(namedStep(), 0), trace.steps.length - 1);
+    shown = Math.min(Math.max(namedStep(), 0), stepCount() - 1);
   }
   showBytes(bytesChosen());
-  renderStep();
+  draw();
   play(false);
   window.addEventListener("hashchange", () => {
     if (namedStep() !== null) {
       go(namedStep());
     }
   });
-  document.getElementById("previous").addEventListener("click", () => go(step - 1));
-  document.getElementById("next").addEventListener("click", () => go(step + 1));
+  document.getElementById("previous").addEventListener("click", () => go(shown - 1));
+  document.getElementById("next").addEventListener("click", () => go(shown + 1));
   document.getElementById("slider").addEventListener("input", (event) => go(Number(event.target.value) - 1));
   document.getElementById("play").addEventListener("click", () => play(playing === null));
   document.getElementById("bytes").addEventListener("click", () => {
     showBytes(document.body.classList.contains("no-bytes"));
-    renderStep();
+    draw();
   });
   document.getElementById("pace").addEventListener("change", () => play(playing !== null));
   document.getElementById("source").addEventListener("click", (event) => {
@@ -137,29 +154,38 @@ function start() {
     }
   });
   // Folding a region or unfolding an array keeps the focus on its button,
-  // drawn again.
-  document.getElementById("regions").addEventListener("click", (event) => {
-    const button = event.target.closest("button");
-    if (!button) {
-      return;
-    }
-    const key = button.dataset.fold || button.dataset.unfold;
-    const set = button.dataset.fold ? folded : unfolded;
-    if (set.has(key)) {
-      set.delete(key);
-    } else {
-      set.add(key);
-    }
-    renderStep();
-    const again = document.querySelector(`[data-fold="${CSS.escape(key)}"], [data-unfold="${CSS.escape(key)}"]`);
-    if (again) {
-      again.focus();
-    }
-  });
+  // drawn again; on a page of several machines, in the button's column.
+  for (const regions of document.querySelectorAll(".regions")) {
+    regions.addEventListener("click", (event) => {
+      const button = event.target.closest("button");
+      if (!button) {
+        return;
+      }
+      const run = columns.find((each) => regions.id === "regions" + each.column);
+      if (run) {
+        takeUp(run);
+      }
+      const key = button.dataset.fold || button.dataset.unfold;
+      const set = button.dataset.fold ? folded : unfolded;
+      if (set.has(key)) {
+        set.delete(key);
+      } else {
+        set.add(key);
+      }
+      if (run) {
+        putAside(run);
+      }
+      draw();
+      const again = regions.querySelector(`[data-fold="${CSS.escape(key)}"], [data-unfold="${CSS.escape(key)}"]`);
+      if (again) {
+        again.focus();
+      }
+    });
+  }
   document.addEventListener("keydown", (event) => {
     // In the source or the output, the keys scroll it, as in any text; the
     // slider and the pace take their own.
-    const inText = event.target.closest && event.target.closest("#source, #output, input, select");
+    const inText = event.target.closest && event.target.closest("#source, .output, input, select");
     if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || inText) {
       return;
     }
@@ -167,29 +193,30 @@ function start() {
     const onControl = event.target.closest && event.target.closest("button, input, select");
     const moves = {
       " ": onControl ? null : () => play(playing === null),
-      ArrowLeft: () => go(step - 1),
-      ArrowRight: () => go(step + 1),
+      ArrowLeft: () => go(shown - 1),
+      ArrowRight: () => go(shown + 1),
       Home: () => go(0),
-      End: () => go(trace.steps.length - 1),
+      End: () => go(stepCount() - 1),
     };
     if (moves[event.key]) {
       event.preventDefault();
       moves[event.key]();
     }
   });
-  window.addEventListener("resize", () => renderStep());
+  window.addEventListener("resize", () => draw());
 }
 
 // page.py stores the run gzipped, in base64 (page.html itself holds JSON's
 // null), with the format its description gives, which this page reads: a
 // run of another format was written by another memstep, and drawing it by
-// this page's rules would show what it never held. The page is busy until
+// this page's rules would show what it never held. A page of several
+// machines holds a list of runs, one a machine. The page is busy until
 // then, which tells the browser checks too when it is drawn.
 let refused = null;
-async function loadTrace() {
+async function loadRuns() {
   const holder = document.getElementById("trace");
   if (holder.type !== "application/gzip") {
-    return JSON.parse(holder.textContent);
+    return [JSON.parse(holder.textContent)];
   }
   const text = atob(holder.textContent);
   const packed = new Uint8Array(text.length);
@@ -197,17 +224,23 @@ async function loadTrace() {
     packed[i] = text.charCodeAt(i);
   }
   const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
-  const run = JSON.parse(await new Response(stream).text());
+  const stored = JSON.parse(await new Response(stream).text());
+  const runs = Array.isArray(stored) ? stored : [stored];
   const reads = Number(holder.dataset.format);
-  if (run.format !== reads) {
-    refused = [run.format, reads];
-    return null;
+  const other = runs.find((run) => run.format !== reads);
+  if (other) {
+    refused = [other.format, reads];
+    return [null];
   }
-  return run;
+  return runs;
 }
 
-loadTrace().then((run) => {
-  useRun(run);
+loadRuns().then((runs) => {
+  if (runs.length > 1) {
+    makeColumns(runs);
+  } else {
+    useRun(runs[0]);
+  }
   start();
   document.body.removeAttribute("aria-busy");
 });

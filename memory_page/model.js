@@ -10,19 +10,30 @@
 // changed.
 "use strict";
 
-// The run drawn (null for a page that holds none), set once by useRun.
+// The run drawn (null for a page that holds none), set by useRun.
 let trace = null;
 
 // Takes the run to draw, and what is gathered from it once.
 function useRun(recorded) {
   trace = recorded;
-  checkpoints.length = 0;
+  checkpoints = [];
   current = freshState();
   enteredCache = null;
   leakedLayoutCache = null;
   linked = new Set();
   gatherStacks();
   gatherOutput();
+}
+
+// A page of several machines holds a run of each, drawn in turn: what the
+// model has gathered of one is put aside while another's step is drawn,
+// and taken up again as it was.
+function heldRun() {
+  return { trace, checkpoints, current, stacks, segments, outputUpTo, enteredCache, leakedLayoutCache, linked };
+}
+
+function resumeRun(held) {
+  ({ trace, checkpoints, current, stacks, segments, outputUpTo, enteredCache, leakedLayoutCache, linked } = held);
 }
 
 // Addresses may be 64-bit, past what a Number holds exactly.
@@ -107,9 +118,9 @@ function regionOf(object) {
 }
 
 // The frames drawn at each step, the innermost last.
-const stacks = [];
+let stacks = [];
 function gatherStacks() {
-  stacks.length = 0;
+  stacks = [];
   let now = [];
   for (const change of trace ? trace.steps : []) {
     if (change.stack) {
@@ -233,7 +244,7 @@ function apply(state, index) {
   state.index = index;
 }
 
-const checkpoints = [];
+let checkpoints = [];
 let current = freshState();
 
 function stateAt(index) {
@@ -252,11 +263,11 @@ function stateAt(index) {
 
 // What the program wrote and read up to each step, as a terminal shows it:
 // the length of all that came before, so that no step keeps a copy.
-const segments = [];
-const outputUpTo = [];
+let segments = [];
+let outputUpTo = [];
 function gatherOutput() {
-  segments.length = 0;
-  outputUpTo.length = 0;
+  segments = [];
+  outputUpTo = [];
   let length = 0;
   for (const change of trace ? trace.steps : []) {
     for (const [kind, text] of change.output || []) {

@@ -51,9 +51,10 @@ POLICY_LINE = '<meta http-equiv="Content-Security-Policy" content="default-src \
 STYLE_LINE = '<link rel="stylesheet" href="page.css">'
 SCRIPT_LINE = '<script src="page.js"></script>'
 # The page's script, one concern a file, each using those before it: the
-# words, the model of a run, the views of a step, the arrows, and the
-# controls that move through the steps (which start the page).
-SCRIPTS = ("words.js", "model.js", "views.js", "arrows.js", "controls.js")
+# words, the model of a run, the views of a step, the arrows, several
+# machines side by side, and the controls that move through the steps
+# (which start the page).
+SCRIPTS = ("words.js", "model.js", "views.js", "arrows.js", "machines.js", "controls.js")
 TRACE_LINE = '<script type="application/json" id="trace">null</script>'
 
 # How page.py stores the trace, in place of TRACE_LINE: its JSON, gzipped
@@ -90,11 +91,13 @@ def packed_size(value, level=6):
                              .encode("utf-8"), level))
 
 
-def fit(trace):
-    """Cuts TRACE at the first step that would take its page past MOST_PAGE
-    bytes, whatever the program did: the steps before it and the objects
-    they brought, and an end that says so. Returns whether it cut."""
-    most = trace_format.LIMITS["MOST_PAGE"]
+def fit(trace, most=None):
+    """Cuts TRACE at the first step that would take its page past MOST
+    bytes (MOST_PAGE), whatever the program did: the steps before it and
+    the objects they brought, and an end that says so. Returns whether it
+    cut."""
+    alone = most is None
+    most = trace_format.LIMITS["MOST_PAGE"] if alone else most
     # Base64 writes 4 bytes for 3; and a step is weighed packed alone, which
     # packs no worse than among the others but for a few bytes of its own.
     room = (most - len(page_text(None).encode("utf-8"))) * 3 // 4 - FIT_SLACK
@@ -116,14 +119,31 @@ def fit(trace):
             break
         brought = max(brought, last)
     if kept < len(steps):
-        cut(trace, kept)
+        cut(trace, kept, most)
     # The weighing is a close guess; the page itself is what must be within.
-    while len(trace["steps"]) > 1 and len(page_text(trace).encode("utf-8")) > most:
-        cut(trace, len(trace["steps"]) * 15 // 16)
+    while alone and len(trace["steps"]) > 1 and len(page_text(trace).encode("utf-8")) > most:
+        cut(trace, len(trace["steps"]) * 15 // 16, most)
     return trace["ended"].get("limit") == "page"
 
 
-def cut(trace, kept):
+def fit_runs(traces):
+    """Fits the runs of one page, each within its share of MOST_PAGE, and
+    the page whole within it: whether each was cut."""
+    if len(traces) == 1:
+        return [fit(traces[0])]
+    most = trace_format.LIMITS["MOST_PAGE"]
+    share = most // len(traces)
+    cuts = [fit(trace, share) for trace in traces]
+    while len(page_text(traces).encode("utf-8")) > most:
+        longest = max(traces, key=lambda trace: len(trace["steps"]))
+        if len(longest["steps"]) < 2:
+            break
+        cut(longest, len(longest["steps"]) * 15 // 16, share)
+        cuts[traces.index(longest)] = True
+    return cuts
+
+
+def cut(trace, kept, most):
     """TRACE's first KEPT steps, and the objects they brought: an object is
     entered at the step that first holds it, and the objects are listed in
     the order they came, so those are the list's first part."""
@@ -131,7 +151,7 @@ def cut(trace, kept):
     brought = max((entered for step in trace["steps"] for entered in step.get("enter", [])),
                   default=-1) + 1
     trace["objects"] = trace["objects"][:brought]
-    trace["ended"] = {"how": "limit", "limit": "page", "bytes": trace_format.LIMITS["MOST_PAGE"]}
+    trace["ended"] = {"how": "limit", "limit": "page", "bytes": most}
 
 
 def trace_of(text):
@@ -218,9 +238,11 @@ def is_own_page(path):
         if not any(start.startswith(header) for header in known):
             return False
         data = start + file.read()
-    trace = trace_of(data.decode("utf-8", errors="replace"))
-    return isinstance(trace, dict) and isinstance(trace.get("steps"), list) and \
-        isinstance(trace.get("source"), str)
+    found = trace_of(data.decode("utf-8", errors="replace"))
+    # A page of several machines holds a run of each.
+    traces = found if isinstance(found, list) and found else [found]
+    return all(isinstance(trace, dict) and isinstance(trace.get("steps"), list) and
+               isinstance(trace.get("source"), str) for trace in traces)
 
 
 def write_page(trace, path):

@@ -8,10 +8,48 @@
 
 // The step shown.
 let step = 0;
+// The column the run is drawn in, as the end of its elements' ids: a page
+// of one run draws into the page's own elements; a page of several
+// machines has a column for each run (machines.js).
+let column = "";
+
+function part(name) {
+  return document.getElementById(name + column);
+}
 // What the reader has unfolded (a region, a long array, the library's
 // blocks), by a key that stays the same from step to step.
-const unfolded = new Set();
-const folded = new Set();
+let unfolded = new Set();
+let folded = new Set();
+// What the other machines of the page make of this run's types: each
+// type's sizes there, by its name, where they are not this run's.
+let elsewhere = new Map();
+
+// The runs of a page of several machines, each with its column, the step
+// it shows and what the reader unfolded in it (machines.js); none on a
+// page of one run.
+const columns = [];
+
+function takeUp(run) {
+  resumeRun(run.held);
+  ({ column, step, unfolded, folded, elsewhere, callLineCache } = run);
+}
+
+function putAside(run) {
+  Object.assign(run, { held: heldRun(), column, step, unfolded, folded, elsewhere, callLineCache });
+}
+
+// DRAW for each run in turn, in its column; on a page of one run, once.
+function eachRun(draw) {
+  if (columns.length === 0) {
+    draw();
+    return;
+  }
+  for (const run of columns) {
+    takeUp(run);
+    draw(run);
+    putAside(run);
+  }
+}
 
 // An element with its class and text; textContent, so that no text of a
 // learner's source or output is ever read as markup.
@@ -41,7 +79,7 @@ function renderStatic() {
   document.title = title;
   document.getElementById("title").textContent = title;
   if (trace) {
-    renderMachine();
+    eachRun(renderMachine);
   }
 }
 
@@ -79,90 +117,114 @@ function renderMachine() {
     ["compiler", machine.compiler || said.unknown],
     ["runner", said[machine.runner] || machine.runner || said.unknown],
   ];
-  const list = document.getElementById("machine");
+  const list = part("machine");
   list.replaceChildren();
   for (const [key, value] of facts) {
     const fact = element("dd", "", value);
     fact.dataset.fact = key;
     list.append(element("dt", "", said[key]), fact);
   }
-  document.getElementById("remake").textContent = trace.made_by || "";
-  document.getElementById("wine-note").hidden = machine.runner !== "wine" && machine.system !== "Windows";
+  part("remake").textContent = trace.made_by || "";
+  part("wine-note").hidden = machine.runner !== "wine" && machine.system !== "Windows";
   // Pages of earlier versions say nothing of a sandbox: they had none to say.
-  document.getElementById("sandbox-note").hidden = trace.sandbox !== false;
+  part("sandbox-note").hidden = trace.sandbox !== false;
   // Pages of earlier versions say nothing of the reads.
-  document.getElementById("reads-note").hidden = trace.reads !== false;
+  part("reads-note").hidden = trace.reads !== false;
 }
 
 function renderStep() {
+  renderControls(step, trace.steps.length);
+  renderLines([lineMarks()]);
+  renderRun();
+  keepLineInSight();
+}
+
+function renderControls(shown, count) {
   const said = words();
-  const change = trace.steps[step];
-  const count = trace.steps.length;
-  document.getElementById("counter").textContent = said.counter(step + 1, count);
+  document.getElementById("counter").textContent = said.counter(shown + 1, count);
   // aria-disabled rather than disabled: a disabled button would drop the
   // keyboard's focus at either end of the run.
-  document.getElementById("previous").setAttribute("aria-disabled", String(step === 0));
-  document.getElementById("next").setAttribute("aria-disabled", String(step === count - 1));
+  document.getElementById("previous").setAttribute("aria-disabled", String(shown === 0));
+  document.getElementById("next").setAttribute("aria-disabled", String(shown === count - 1));
   const slider = document.getElementById("slider");
   slider.max = String(count);
-  slider.value = String(step + 1);
-  slider.setAttribute("aria-valuetext", said.counter(step + 1, count));
+  slider.value = String(shown + 1);
+  slider.setAttribute("aria-valuetext", said.counter(shown + 1, count));
+}
 
-  const at = change.line !== null && change.line !== undefined ? change.line : change.at;
-  const ran = ranAt(step);
+// The line the step runs next, and the one it ran.
+function lineMarks() {
+  const change = trace.steps[step];
+  return { at: change.line !== null && change.line !== undefined ? change.line : change.at, ran: ranAt(step) };
+}
+
+// The lines of the source that the runs drawn run next and ran.
+function renderLines(marks) {
   for (const line of document.querySelectorAll("#source .line")) {
     const number = Number(line.dataset.line);
-    const isNext = number === at;
-    const isRan = number === ran;
+    const isNext = marks.some((mark) => mark.at === number);
+    const isRan = marks.some((mark) => mark.ran === number);
     line.classList.toggle("next", isNext);
     line.classList.toggle("ran", isRan);
     line.firstChild.textContent = (isRan ? "✓" : " ") + (isNext ? "▶" : " ");
   }
+}
 
+// The step of the run drawn: its memory, what its pointers hold, its
+// output, the sentence that says what it did (after BEFORE's), and its
+// arrows.
+function renderRun(before = []) {
+  const change = trace.steps[step];
   const state = stateAt(step);
   const seen = model(state, step);
   renderMemory(state, seen, change);
   renderSentences(state, seen, change);
   renderOutput();
-  announce(state, change, count);
+  announce(state, change, trace.steps.length, before);
   drawArrows(seen);
   keepInSight();
 }
 
-// The line that runs next in sight in the source, the first byte the step
-// changed in sight in the memory, and the output's end in sight: each
+// The first byte the step changed in sight in the memory, and the output's
+// end in sight (and, below, the line that runs next in the source): each
 // scrolled within its own panel, never the page, which on a wide screen
 // holds still (page.css). On a narrow one the panels do not scroll.
 function keepInSight() {
+  const regions = part("regions");
+  const changed = regions.querySelector(".cell.changed, .cell.stored, .fold-marker.changed");
+  if (changed) {
+    // With the bytes hidden, the part that holds them.
+    const shown = document.body.classList.contains("no-bytes") ? changed.closest(".part, .box") : changed;
+    scrollWithin(part("right"), shown);
+  } else {
+    // Nothing changed (a call, a return): the frame that runs now.
+    const current = regions.querySelector(".frame.current");
+    if (current) {
+      scrollWithin(part("right"), current);
+    }
+  }
+  const output = part("output");
+  output.scrollTop = output.scrollHeight;
+}
+
+function keepLineInSight() {
   const next = document.querySelector("#source .line.next");
   if (next) {
     scrollWithin(document.getElementById("source"), next, true);
   }
-  const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
-  if (changed) {
-    // With the bytes hidden, the part that holds them.
-    const shown = document.body.classList.contains("no-bytes") ? changed.closest(".part, .box") : changed;
-    scrollWithin(document.getElementById("right"), shown);
-  } else {
-    // Nothing changed (a call, a return): the frame that runs now.
-    const current = document.querySelector("#regions .frame.current");
-    if (current) {
-      scrollWithin(document.getElementById("right"), current);
-    }
-  }
-  const output = document.getElementById("output");
-  output.scrollTop = output.scrollHeight;
 }
 
 // Scrolls CONTAINER alone as far as brings TARGET's top into its view,
 // and its bottom too where both fit; with CENTRE, a target out of view to
-// the middle, with the lines around it.
+// the middle, with the lines around it, where it fits (a long line wrapped
+// in a narrow column may not: its top, then, where it starts).
 function scrollWithin(container, target, centre = false) {
   const outer = container.getBoundingClientRect();
   const inner = target.getBoundingClientRect();
   const margin = 8;
   const out = inner.top < outer.top + margin || inner.bottom > outer.bottom - margin;
-  if (centre && out) {
+  const fits = inner.height <= outer.height - 2 * margin;
+  if (centre && out && fits) {
     container.scrollTop += (inner.top + inner.bottom) / 2 - (outer.top + outer.bottom) / 2;
   } else if (inner.top < outer.top + margin) {
     container.scrollTop -= outer.top + margin - inner.top;
@@ -218,7 +280,7 @@ function renderMemory(state, seen, change) {
     const difference = highest(b) - highest(a);
     return difference > 0n ? 1 : difference < 0n ? -1 : 0;
   });
-  const area = document.getElementById("regions");
+  const area = part("regions");
   area.replaceChildren();
   for (const [name, infos] of ordered) {
     const region = element("section", "region");
@@ -226,9 +288,10 @@ function renderMemory(state, seen, change) {
     const key = "region:" + name;
     const open = !folded.has(key);
     const heading = element("h3", "region-heading");
-    heading.id = "region-" + name;
+    heading.id = "region-" + name + column;
     heading.append(foldButton(key, open, said.regions[name]));
-    region.setAttribute("aria-labelledby", heading.id);
+    // On a page of several machines, named by its column's machine too.
+    region.setAttribute("aria-labelledby", heading.id + (column ? " column-heading" + column : ""));
     region.append(heading);
     const body = element("div", "region-body");
     body.hidden = !open;
@@ -380,7 +443,7 @@ function box(state, info, change, level) {
   const said = words();
   const object = info.object;
   const made = element("div", "box");
-  made.id = "object-" + info.id;
+  made.id = "object-" + info.id + column;
   made.dataset.id = String(info.id);
   made.dataset.name = object.name || "";
   made.dataset.label = labelOf(info, "");
@@ -409,6 +472,9 @@ function box(state, info, change, level) {
   const layout = info.layout !== null ? type(info.layout) : null;
   add("type", layout ? layout.name : "—", "type");
   add("size", said.bytes(objectSize(state, info.id)), "size");
+  if (layout && elsewhere.has(layout.name)) {
+    add("size_elsewhere", said.sizes_on(elsewhere.get(layout.name)), "size-elsewhere");
+  }
   // An address as the pointers that hold it show it: one notation.
   add("address", "0x" + object.address, "address");
   const bytes = state.bytes.get(info.id);
@@ -973,9 +1039,9 @@ function renderSentences(state, seen, change) {
   const said = words();
   const machine = trace.machine;
   const order = machine.byte_order === "big" ? said.most : said.least;
-  document.getElementById("byte-order").textContent =
+  part("byte-order").textContent =
     (said[machine.byte_order] || "") + " " + said.width(machine.pointer_bytes, order);
-  const list = document.getElementById("pointers");
+  const list = part("pointers");
   list.replaceChildren();
   for (const pointer of seen.pointers) {
     if (pointer.holds === "before") {
@@ -996,7 +1062,7 @@ function renderSentences(state, seen, change) {
       list.append(item);
     }
   }
-  const notes = document.getElementById("notes");
+  const notes = part("notes");
   notes.replaceChildren();
   const ran = lineOfStep(step);
   for (const [id, offset] of change.unset_reads || []) {
@@ -1103,20 +1169,20 @@ function endSentence() {
 
 function renderOutput() {
   const said = words();
-  const output = document.getElementById("output");
+  const output = part("output");
   output.replaceChildren();
   const shown = outputAt(step);
   for (const segment of shown) {
     output.append(segment.kind === "in" ? element("span", "input", segment.text) : segment.text);
   }
-  document.getElementById("output-empty").hidden = shown.length > 0;
-  document.getElementById("output-cut").hidden = !(trace.output_cut && step === trace.steps.length - 1);
+  part("output-empty").hidden = shown.length > 0;
+  part("output-cut").hidden = !(trace.output_cut && step === trace.steps.length - 1);
   void said;
 }
 
-function announce(state, change, count) {
+function announce(state, change, count, before) {
   const said = words();
-  const parts = [said.step(step + 1, count)];
+  const parts = [...before, said.step(step + 1, count)];
   const ran = ranAt(step);
   if (step === 0) {
     parts.push(said.start(change.line));
@@ -1167,7 +1233,7 @@ function announce(state, change, count) {
   if (step === count - 1) {
     parts.push(endSentence());
   }
-  document.getElementById("announcement").textContent = parts.join(" ");
+  part("announcement").textContent = parts.join(" ");
 }
 
 // ---- The faults the recording named, and the blocks never freed.

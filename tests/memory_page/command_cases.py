@@ -219,6 +219,9 @@ CASES = [
      page_without(HOME_FOLDER + "/", "/home/")),
     ("its input from its own", ["--input", "-", "good.c"], None, None, 0,
      r"wrote good\.html", None),
+    ("its own input for several machines", ["-m", "amd64", "-m", "i386", "-i", "-", "good.c"], None,
+     None, 2, r"^memstep: -i - gives memstep's own input to one run only; for several machines, "
+     r"give the input as a file\n$", None),
 ]
 
 

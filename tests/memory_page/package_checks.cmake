@@ -36,7 +36,7 @@ file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${UNPACKED}" "${UNPACKE
 list(SORT found)
 set(expected usr/bin/memstep usr/share/doc/memstep/changelog.gz usr/share/doc/memstep/copyright
              usr/share/man/man1/memstep.1.gz usr/share/man/pt_BR/man1/memstep.1.gz)
-foreach(file IN ITEMS arrows.js controls.js faults.py machines.json memory.py model.js page.css page.html page.py recorder.py
+foreach(file IN ITEMS arrows.js controls.js faults.py machines.js machines.json memory.py model.js page.css page.html page.py recorder.py
                      sandbox.py stores.py trace_format.json trace_format.py views.js words.js)
   list(APPEND expected usr/share/memstep/${file})
 endforeach()

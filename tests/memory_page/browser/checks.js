@@ -59,7 +59,7 @@
 
   const faults = [];
   const state = { language: null, words: null, reached: {}, backgrounds: {}, asked: [], types: new Map(),
-    run: null };
+    run: null, runs: [], column: "", joint: null };
 
   function fault(where, message) {
     const line = `${where}: ${message}`;
@@ -76,6 +76,18 @@
 
   function show(value) {
     return JSON.stringify(value);
+  }
+
+  // On a page of several machines each run has a column, whose elements'
+  // ids end in its number: the run checked is state.run, in the column
+  // whose ids end in state.column ("" on a page of one run).
+  const RUN_IDS = /#(regions|arrows|notes|pointers|output|machine|right|memory|memory-panel|wine-note|byte-order|announcement)(?![\w-])/g;
+  function own(selector) {
+    return selector.replace(RUN_IDS, (found) => found + state.column);
+  }
+
+  function ownElement(id) {
+    return document.getElementById(id + state.column);
   }
 
   // What the page reports of itself from the moment this file runs: a
@@ -189,13 +201,27 @@
     const text = atob(holder.textContent);
     const packed = Uint8Array.from(text, (character) => character.charCodeAt(0));
     const stream = new Response(packed).body.pipeThrough(new DecompressionStream("gzip"));
-    const run = JSON.parse(await new Response(stream).text());
+    const stored = JSON.parse(await new Response(stream).text());
+    // A page of several machines holds a run of each.
+    const runs = Array.isArray(stored) ? stored : [stored];
     const reads = Number(holder.dataset.format);
-    if (run.format !== reads) {
-      fault("the trace", `its format is ${run.format}, and the page reads format ${reads}`);
-      return null;
+    for (const run of runs) {
+      if (run.format !== reads) {
+        fault("the trace", `its format is ${run.format}, and the page reads format ${reads}`);
+        return null;
+      }
     }
-    return run;
+    return runs;
+  }
+
+  // The page's steps: the run's, or the most any of its runs takes.
+  function total() {
+    return Math.max(...state.runs.map((run) => run.steps.length));
+  }
+
+  function nextOf(run, index) {
+    const change = run.steps[index];
+    return change.line !== null && change.line !== undefined ? change.line : change.at;
   }
 
   function sameList(a, b) {
@@ -204,11 +230,16 @@
 
   // The run's memory at each step, put back together from the trace by the
   // suite's own code: what the page must show.
-  const replays = [];
+  // Each run's steps, by the run.
+  const replays = new Map();
 
   function replay(run, index) {
-    if (replays[index]) {
-      return replays[index];
+    if (!replays.has(run)) {
+      replays.set(run, []);
+    }
+    const done = replays.get(run);
+    if (done[index]) {
+      return done[index];
     }
     const before = index > 0 ? replay(run, index - 1) : null;
     // stored: each byte's last store, as the index of its step and 1.
@@ -304,7 +335,7 @@
         now.input += text;
       }
     }
-    replays[index] = now;
+    done[index] = now;
     return now;
   }
 
@@ -646,12 +677,12 @@
   // on a narrow one: each is scrolled to bring the point to its middle.
   function firstPoint(shape) {
     const point = shape.getPointAtLength(0);
-    const panel = document.getElementById("right");
+    const panel = ownElement("right");
     const inPanel = point.matrixTransform(shape.getScreenCTM());
     const rect = panel.getBoundingClientRect();
     panel.scrollTop += inPanel.y - (rect.top + rect.height / 2);
     panel.scrollLeft += inPanel.x - (rect.left + rect.width / 2);
-    const memory = document.getElementById("memory");
+    const memory = ownElement("memory");
     const inMemory = point.matrixTransform(shape.getScreenCTM());
     const shown = memory.getBoundingClientRect();
     memory.scrollLeft += inMemory.x - (shown.left + shown.width / 2);
@@ -676,7 +707,7 @@
       if (end < 0 || text.length > 200 || text.some((byte) => byte < 32 || byte > 126 || byte === 34 || byte === 92)) {
         continue;
       }
-      const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+      const box = document.querySelector(own(`#regions .box[data-id="${id}"]`));
       const value = box && box.querySelector(".facts dd.value");
       const wanted = `"${String.fromCharCode(...text)}"`;
       check(where, !box || (value && value.textContent === wanted),
@@ -688,7 +719,7 @@
   // panels, the line that runs next is in sight in the source, and the first
   // byte the step changed in the memory, both within the window.
   function checkInSight(where) {
-    const panel = document.getElementById("right");
+    const panel = ownElement("right");
     if (window.getComputedStyle(panel).overflowY !== "auto") {
       return;
     }
@@ -700,7 +731,7 @@
     const next = document.querySelector("#source .line.next");
     check(where, !next || seen(next, document.getElementById("source")),
       `the line that runs next, ${next && next.dataset.line}, is out of sight`);
-    const changed = document.querySelector("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed");
+    const changed = document.querySelector(own("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed"));
     check(where, !changed || seen(changed, panel),
       `the byte the step changed at ${changed && changed.dataset.address} is out of sight`);
   }
@@ -708,27 +739,28 @@
   // What the page shows at this moment, as the checks need it.
   function snapshot() {
     const text = (id) => document.getElementById(id).textContent;
+    const ownText = (id) => ownElement(id).textContent;
     const lines = (mark) =>
       [...document.querySelectorAll("#source .line." + mark)].map((line) => Number(line.dataset.line));
-    const announcement = document.getElementById("announcement");
+    const announcement = ownElement("announcement");
     return {
       counter: text("counter"),
       next: lines("next"),
       ran: lines("ran"),
-      frames: [...document.querySelectorAll("#regions .frame")].map((frame) => ({
+      frames: [...document.querySelectorAll(own("#regions .frame"))].map((frame) => ({
         id: Number(frame.dataset.frame),
         function: frame.dataset.function,
       })),
-      output: text("output"),
-      input: [...document.querySelectorAll("#output .input")].map((part) => part.textContent).join(""),
+      output: ownText("output"),
+      input: [...document.querySelectorAll(own("#output .input"))].map((part) => part.textContent).join(""),
       announcement: announcement.textContent,
       announced: Boolean(
         announcement.closest("[aria-live=polite], [aria-live=assertive], [role=status], [role=alert]"),
       ),
-      byteOrder: text("byte-order"),
-      wineNoteShown: !document.getElementById("wine-note").hidden,
-      ended: [...document.querySelectorAll("#notes .ended")].map((item) => item.textContent).join(" "),
-      sentences: new Map([...document.querySelectorAll("#pointers li")].map((item) => [item.dataset.from, item])),
+      byteOrder: ownText("byte-order"),
+      wineNoteShown: !ownElement("wine-note").hidden,
+      ended: [...document.querySelectorAll(own("#notes .ended"))].map((item) => item.textContent).join(" "),
+      sentences: new Map([...document.querySelectorAll(own("#pointers li"))].map((item) => [item.dataset.from, item])),
     };
   }
 
@@ -751,7 +783,7 @@
   // addresses, its parts named as its type says, in its frame.
   function checkBoxes(where, run, index, now) {
     const change = run.steps[index];
-    const shown = new Map([...document.querySelectorAll("#regions .box")].map((box) => [Number(box.dataset.id), box]));
+    const shown = new Map([...document.querySelectorAll(own("#regions .box"))].map((box) => [Number(box.dataset.id), box]));
     for (const id of now.live) {
       const object = run.objects[id];
       const box = shown.get(id);
@@ -890,7 +922,7 @@
       }
     }
     // Higher addresses above, in each frame and each region.
-    for (const group of document.querySelectorAll("#regions .frame, #regions .region-body")) {
+    for (const group of document.querySelectorAll(own("#regions .frame, #regions .region-body"))) {
       const boxes = [...group.querySelectorAll(":scope > .box[data-address]")];
       const tops = boxes.map((box) => box.getBoundingClientRect().top);
       const addresses = boxes.map((box) => BigInt("0x" + box.dataset.address));
@@ -1108,7 +1140,7 @@
   // or the place past an array's end, and what happens to lie there.
   function checkSentences(where, run, index, now, sentences) {
     const said = LANGUAGES[state.language];
-    const boxOf = (id) => document.querySelector(`#regions .box[data-id="${id}"]`);
+    const boxOf = (id) => document.querySelector(own(`#regions .box[data-id="${id}"]`));
     for (const pointer of typedPointers(run, now)) {
       const item = sentences.get(pointer.address.toString(16));
       if (!item || !pointer.stored || pointer.value === 0n) {
@@ -1144,7 +1176,7 @@
   }
 
   function checkArrows(where, run, index, now) {
-    const arrows = [...document.querySelectorAll("#arrows .arrow")];
+    const arrows = [...document.querySelectorAll(own("#arrows .arrow"))];
     const width = run.machine.pointer_bytes;
     const from = new Set();
     const pointers = typedPointers(run, now).filter((pointer) => !run.types[pointer.type].function);
@@ -1187,7 +1219,7 @@
           freed = older;
         }
       }
-      const box = document.querySelector(`#regions .box[data-id="${target ? target.id : freed}"]`);
+      const box = document.querySelector(own(`#regions .box[data-id="${target ? target.id : freed}"]`));
       if (!box) {
         fault(where, `the arrow from ${arrow.dataset.from} goes to ${arrow.dataset.to}, where no box is`);
         continue;
@@ -1236,7 +1268,7 @@
   // value of its own part, or of its box where it is the whole variable,
   // or the part or the fold that holds it where no value is written.
   function pointerValue(id, at, width) {
-    const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+    const box = document.querySelector(own(`#regions .box[data-id="${id}"]`));
     if (!box) {
       return null;
     }
@@ -1301,7 +1333,7 @@
   // lighting its arrows, and only those, under the mouse and with the
   // keyboard's focus, without moving a thing.
   function checkArrowLayout(where) {
-    const shapes = [...document.querySelectorAll("#arrows .arrow")].map(arrowShape);
+    const shapes = [...document.querySelectorAll(own("#arrows .arrow"))].map(arrowShape);
     const lanes = [...new Set(shapes.map((shape) => Math.round(shape.lane)))].sort((a, b) => a - b);
     const shared = lanes.length >= MOST_LANES ? lanes[lanes.length - 1] : null;
     for (const [i, a] of shapes.entries()) {
@@ -1315,13 +1347,13 @@
         }
       }
     }
-    const edges = [...document.querySelectorAll("#regions .box, #regions .frame")].map((made) => made.getBoundingClientRect());
+    const edges = [...document.querySelectorAll(own("#regions .box, #regions .frame"))].map((made) => made.getBoundingClientRect());
     for (const shape of shapes) {
       const crossed = edges.find((edge) => edge.bottom > shape.top && edge.top < shape.bottom &&
         shape.lane >= edge.left - 3 && shape.lane <= edge.right + 3);
       check(where, !crossed, `the lane of the arrow from ${shape.from} runs along or through a box or a frame`);
     }
-    const backgrounds = [document.body, document.getElementById("memory-panel")]
+    const backgrounds = [document.body, ownElement("memory-panel")]
       .map((made) => window.getComputedStyle(made).backgroundColor);
     for (const shape of shapes) {
       for (const background of backgrounds) {
@@ -1330,7 +1362,7 @@
       }
     }
     const before = document.activeElement;
-    const regions = document.getElementById("regions");
+    const regions = ownElement("regions");
     for (const shape of shapes) {
       const width = trace().machine.pointer_bytes;
       const box = [...regions.querySelectorAll(".box[data-address]")].find((made) => {
@@ -1380,9 +1412,9 @@
   // constructed yet.
   function checkUnconstructed(where, run, now) {
     const said = LANGUAGES[state.language];
-    const sentences = [...document.querySelectorAll("#pointers li[data-from]")].map((item) => item.dataset.from);
-    const arrows = [...document.querySelectorAll("#arrows .arrow")].map((arrow) => arrow.dataset.from);
-    const blockPaths = [...document.querySelectorAll("#regions .box[data-kind=block] .part[data-path]")]
+    const sentences = [...document.querySelectorAll(own("#pointers li[data-from]"))].map((item) => item.dataset.from);
+    const arrows = [...document.querySelectorAll(own("#arrows .arrow"))].map((arrow) => arrow.dataset.from);
+    const blockPaths = [...document.querySelectorAll(own("#regions .box[data-kind=block] .part[data-path]"))]
       .map((part) => part.dataset.path);
     for (const id of now.live) {
       const object = run.objects[id];
@@ -1399,7 +1431,7 @@
         `*${object.name}`, `(*${object.name})`].some((prefix) => path.startsWith(prefix)));
       check(where, owned === undefined, `${object.name} is not constructed, but a block is named ${owned}`);
       if (run.types[object.type].class) {
-        const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+        const box = document.querySelector(own(`#regions .box[data-id="${id}"]`));
         const value = box && box.querySelector(".facts dd.value");
         check(where, value && value.textContent === said.unconstructed,
           `${object.name} is not constructed yet, but its value reads ${show(value && value.textContent)}`);
@@ -1448,7 +1480,7 @@
   function checkRecordedBlocks(where, run, now) {
     for (const id of now.live) {
       const object = run.objects[id];
-      const box = document.querySelector(`#regions .box[data-id="${id}"]`);
+      const box = document.querySelector(own(`#regions .box[data-id="${id}"]`));
       const shown = box && box.querySelector(".facts dd.type");
       if (!box || !shown) {
         continue;
@@ -1499,7 +1531,7 @@
       if (!object.capture) {
         continue;
       }
-      const frame = document.querySelector(`#regions .frame[data-frame="${object.frame}"]`);
+      const frame = document.querySelector(own(`#regions .frame[data-frame="${object.frame}"]`));
       if (!frame) {
         continue;
       }
@@ -1516,23 +1548,49 @@
     }
   }
 
-  // The page as it is now must be step INDEX of its trace.
+  // The page as it is now must be step INDEX of its trace; on a page of
+  // several machines, each run's own step of it in its column, a run that
+  // has ended at its last.
   function step(index, how) {
+    if (state.runs.length < 2) {
+      runStep(index, how);
+      return;
+    }
+    state.joint = index;
+    // Each column in sight as the step left it, before any check scrolls.
+    const each = (check) => state.runs.forEach((run, i) => {
+      state.run = run;
+      state.column = `-${i + 1}`;
+      check(Math.min(index, run.steps.length - 1), `${run.machine.row}, ${how}`);
+    });
+    each((at, where) => checkInSight(`${state.language}, step ${at + 1} (${where})`));
+    each((at, where) => runStep(at, where, false));
+    state.run = state.runs[0];
+    state.column = "";
+    checkMachines(index, how);
+    state.joint = null;
+  }
+
+  function runStep(index, how, inSight = true) {
     const where = `${state.language}, step ${index + 1} (${how})`;
     const run = trace();
     const change = run.steps[index];
     const now = replay(run, index);
     const shown = snapshot();
     state.asked.push(...named());
-    const counter = LANGUAGES[state.language].counter(index + 1, run.steps.length);
+    const joint = state.joint === null ? index : state.joint;
+    const counter = LANGUAGES[state.language].counter(joint + 1, total());
     check(where, shown.counter === counter, `the counter says ${show(shown.counter)}, not ${show(counter)}`);
-    const next = change.line !== null && change.line !== undefined ? change.line : change.at;
-    const ran = ranAt(run, index);
-    for (const [mark, line] of [["next", next], ["ran", ran]]) {
-      const wanted = line === null || line === undefined ? [] : [line];
+    // The source marks the lines of every run drawn.
+    const drawn = state.runs.map((each) => [each, Math.min(joint, each.steps.length - 1)]);
+    for (const mark of ["next", "ran"]) {
+      const lines = drawn.map(([each, at]) => (mark === "next" ? nextOf(each, at) : ranAt(each, at)));
+      const wanted = [...new Set(lines.filter((line) => line !== null && line !== undefined))].sort((a, b) => a - b);
       check(where, sameList(shown[mark], wanted), `the line marked ${mark} is ${show(shown[mark])}, not ${show(wanted)}`);
     }
-    checkInSight(where);
+    if (inSight) {
+      checkInSight(where);
+    }
     checkTexts(where, run, now);
     const frames = shown.frames.map((frame) => frame.id);
     check(where, sameList(frames, now.stack), `the frames drawn are ${show(frames)}, not ${show(now.stack)}`);
@@ -1540,8 +1598,18 @@
       check(where, frame.function === run.frames[frame.id], `frame ${frame.id} is named ${frame.function}`);
     }
     checkBoxes(where, run, index, now);
+    // The arrows' checks scroll the panels to each point they look at:
+    // the page is left as the step drew it, for the next action's checks.
+    const scrolled = [...document.querySelectorAll(".right, .memory, #source")]
+      .map((panel) => [panel, panel.scrollTop, panel.scrollLeft]);
+    const windowAt = [window.scrollX, window.scrollY];
     checkArrows(where, run, index, now);
     checkArrowLayout(where);
+    for (const [panel, top, left] of scrolled) {
+      panel.scrollTop = top;
+      panel.scrollLeft = left;
+    }
+    window.scrollTo(...windowAt);
     checkSentences(where, run, index, now, shown.sentences);
     checkUnconstructed(where, run, now);
     checkRecordedBlocks(where, run, now);
@@ -1577,11 +1645,84 @@
     }
   }
 
+  // A page of several machines at its step JOINT: a column for each run,
+  // headed by its machine, in the order memstep was given them; what
+  // differs between the machines said once, and on each box of a type
+  // whose size differs, with the size on each other machine; where the
+  // runs part, said at that step and after, and nothing said before.
+  function checkMachines(joint, how) {
+    const where = `${state.language}, step ${joint + 1} (${how})`;
+    const runs = state.runs;
+    const rows = runs.map((run) => run.machine.row);
+    runs.forEach((run, i) => {
+      const heading = document.getElementById(`column-heading-${i + 1}`);
+      check(where, heading && heading.textContent === run.machine.row,
+        `column ${i + 1} is headed ${show(heading && heading.textContent)}, not ${run.machine.row}`);
+    });
+    const differences = document.getElementById("differences").textContent;
+    const orders = new Set(runs.map((run) => run.machine.byte_order));
+    check(where, orders.size === 1 || [...orders].every((order) => differences.includes(`${order}-endian`)),
+      `${show(differences)} does not say the byte orders`);
+    const pointers = new Set(runs.map((run) => run.machine.pointer_bytes));
+    check(where, pointers.size === 1 || [...pointers].every((size) => differences.includes(`${size} bytes`)),
+      `${show(differences)} does not say the pointers' sizes`);
+    const sizes = runs.map((run) => new Map(run.types.map((described) => [described.name, described])));
+    const sizeOn = (i, name) => {
+      const described = sizes[i].get(name);
+      return described && (described.kind === "pointer" ? runs[i].machine.pointer_bytes : described.size);
+    };
+    const differs = (name) => {
+      const each = runs.map((_, i) => sizeOn(i, name));
+      return each.every((size) => size !== undefined) && each.some((size) => size !== each[0]);
+    };
+    for (const [name, described] of sizes[0]) {
+      if (described.kind !== "pointer" && differs(name)) {
+        check(where, differences.includes(name), `${show(differences)} does not name ${name}`);
+      }
+    }
+    runs.forEach((run, i) => {
+      for (const box of document.querySelectorAll(`#regions-${i + 1} .box`)) {
+        const type = box.querySelector(":scope > .facts dd.type");
+        const name = type ? type.textContent : "";
+        const elsewhere = box.querySelector(":scope > .facts dd.size-elsewhere");
+        const label = `${run.machine.row}'s ${box.dataset.label || box.dataset.address}`;
+        if (!differs(name)) {
+          check(where, !elsewhere, `${label} says sizes elsewhere for its ${name}, the same on every machine`);
+          continue;
+        }
+        check(where, elsewhere, `${label} does not say the size of its ${name} on the other machines`);
+        runs.forEach((_, j) => {
+          const said = `${sizeOn(j, name)} byte`;
+          check(where, j === i || (elsewhere && elsewhere.textContent.includes(rows[j]) &&
+            elsewhere.textContent.includes(said)), `${label} does not say ${name} is ${said}s on ${rows[j]}`);
+        });
+      }
+    });
+    let parting = null;
+    for (let index = 0; index < total() && parting === null; index += 1) {
+      const lines = runs.map((run) => (index < run.steps.length ? nextOf(run, index) : null));
+      if (lines.some((line) => line !== lines[0])) {
+        parting = index;
+      }
+    }
+    const together = document.getElementById("announcement").textContent;
+    if (parting === null || joint < parting) {
+      check(where, together === "", `the runs have not parted, and the page says ${show(together)}`);
+    } else {
+      check(where, together !== "", "the runs have parted, and the page does not say so");
+      // Each machine named, with the line it runs next where it goes on.
+      const lines = runs.map((run) => (joint < run.steps.length ? nextOf(run, joint) : null));
+      check(where, joint > parting || rows.every((row, i) => together.includes(row) &&
+        (lines[i] === null || together.includes(String(lines[i])))),
+        `where the runs part, ${show(together)} does not name each machine and the line it runs next`);
+    }
+  }
+
   // Each fault the trace names at a step is said there, in a note of its
   // kind, by the line that ran, what it wrote or read, and how much.
   function checkFaults(where, run, index) {
     const named = run.steps[index].faults || [];
-    const shown = [...document.querySelectorAll("#notes li[data-fault]")];
+    const shown = [...document.querySelectorAll(own("#notes li[data-fault]"))];
     check(where, shown.length === named.length, `${shown.length} faults are said, not ${named.length}`);
     const ran = ranAt(run, index);
     named.forEach((fault, i) => {
@@ -1612,7 +1753,7 @@
   function checkLeaks(where, run, index, now) {
     const last = index === run.steps.length - 1;
     const ended = last && run.ended && run.ended.how === "exit";
-    for (const box of document.querySelectorAll("#regions .box")) {
+    for (const box of document.querySelectorAll(own("#regions .box"))) {
       const id = Number(box.dataset.id);
       const object = run.objects[id];
       const leaked = ended && object.kind === "block" && object.owner === "program" && now.live.has(id);
@@ -1621,13 +1762,15 @@
         `the box of ${object.name || object.address} is ${leaked ? "not " : ""}marked as never freed`);
       const shownType = box.querySelector(".facts dd.type");
       const typeText = shownType ? shownType.textContent : "—";
+      // Each run's own, on a page of several machines.
+      const key = `${state.column} ${id}`;
       if (!last) {
-        if (!state.types.has(id)) {
-          state.types.set(id, new Map());
+        if (!state.types.has(key)) {
+          state.types.set(key, new Map());
         }
-        state.types.get(id).set(index, typeText);
-      } else if (leaked && state.types.has(id)) {
-        const seen = state.types.get(id);
+        state.types.get(key).set(index, typeText);
+      } else if (leaked && state.types.has(key)) {
+        const seen = state.types.get(key);
         const earlier = [...Array(index).keys()];
         const typed = earlier.filter((step) => seen.has(step) && seen.get(step) !== "—");
         if (earlier.every((step) => seen.has(step) || !replay(run, step).live.has(id)) && typed.length > 0) {
@@ -1641,10 +1784,10 @@
   // A long array's fold marker: a click shows the rest of its elements, and
   // Enter on the button that then has the focus folds them again.
   function markFold() {
-    const marker = document.querySelector("#regions .fold-marker[aria-expanded=false]");
+    const marker = document.querySelector(own("#regions .fold-marker[aria-expanded=false]"));
     if (marker) {
       marker.id = "checks-fold";
-      state.folded = { key: marker.dataset.unfold, cells: document.querySelectorAll("#regions .cell").length };
+      state.folded = { key: marker.dataset.unfold, cells: document.querySelectorAll(own("#regions .cell")).length };
     }
     return Boolean(marker);
   }
@@ -1654,13 +1797,13 @@
     const marker = document.querySelector(`[data-unfold="${CSS.escape(state.folded.key)}"]`);
     check(where, marker && marker.getAttribute("aria-expanded") === "true", "the click did not unfold it");
     check(where, document.activeElement === marker, "the unfolded array's button does not keep the focus");
-    check(where, document.querySelectorAll("#regions .cell").length > state.folded.cells,
+    check(where, document.querySelectorAll(own("#regions .cell")).length > state.folded.cells,
       "unfolding it shows no more cells");
   }
 
   function foldedAgain() {
     const where = `${state.language}, a long array`;
-    check(where, document.querySelectorAll("#regions .cell").length === state.folded.cells,
+    check(where, document.querySelectorAll(own("#regions .cell")).length === state.folded.cells,
       "Enter on its button does not fold it again");
   }
 
@@ -1668,11 +1811,16 @@
   // of the run (names, types, bytes, the source, the output), with what names it.
   function words() {
     const texts = document.querySelectorAll(
-      "[data-text], #language, #counter, #announcement, #byte-order, #pointers li, #notes li, #machine dt, " +
-        "#machine dd[data-fact=byte_order], #machine dd[data-fact=runner], .box dt, .gap, .fold-label, " +
+      "[data-text], #language, #counter, #announcement, .column-announcement, #differences:not([hidden]), " +
+        ".byte-order, .pointers li, .notes li, .machine dt, .machine dd[data-fact=byte_order], " +
+        ".machine dd[data-fact=runner], " +
+        ".box dt, .gap, .fold-label, " +
         ".kind, .fold-marker, .bit-group > .part-name, .bit-group .shared, .no-memory .note",
     );
-    return [...texts].map((text) => [text.id || text.dataset.text || text.tagName, text.textContent]);
+    // What the runs of a page of several machines do together, said only
+    // once they part.
+    return [...texts].map((text) => [text.id || text.dataset.text || text.tagName, text.textContent])
+      .filter(([label, word]) => !(state.runs.length > 1 && label === "announcement" && word === ""));
   }
 
   // The page in LANGUAGE: its lang, every label filled in, and, after the
@@ -1701,9 +1849,8 @@
           `the label ${label} did not change with the language: ${show(word)}`,
         );
       });
-      const run = trace();
       const counter = document.getElementById("counter").textContent;
-      const first = LANGUAGES[wanted].counter(1, run.steps.length);
+      const first = LANGUAGES[wanted].counter(1, total());
       check(where, counter === first, `the counter says ${show(counter)}, not ${show(first)}`);
     } else {
       state.words = now;
@@ -1800,8 +1947,7 @@
   // Every step, by the page's own buttons, from the one before it and then
   // from the one after it: the page drawn each way.
   function walk() {
-    const run = trace();
-    const last = run.steps.length - 1;
+    const last = total() - 1;
     for (let index = 1; index <= last; index += 1) {
       document.getElementById("next").click();
       step(index, "walked forward");
@@ -1819,7 +1965,7 @@
   async function controls(play) {
     const run = trace();
     const where = `${state.language}, the controls`;
-    const last = run.steps.length - 1;
+    const last = total() - 1;
     const counter = () => document.getElementById("counter").textContent;
     const said = LANGUAGES[state.language];
     const wait = (ms) => new Promise((resolve) => window.setTimeout(resolve, ms));
@@ -1843,14 +1989,18 @@
     const later = run.steps.findIndex((change, index) => index > 0 && change.line !== null &&
       change.line !== undefined && change.line !== opening);
     if (later > 0) {
-      document.querySelector(`#source .line[data-line="${run.steps[later].line}"]`).click();
-      check(where, counter() === said.counter(later + 1, last + 1),
-        `a click on line ${run.steps[later].line} shows ${show(counter())}, not step ${later + 1}`);
+      // The first step after this one at which any run runs the line.
+      const line = run.steps[later].line;
+      const reached = Math.min(...state.runs.map((each) => each.steps.findIndex((change, index) => index > 0 &&
+        change.line === line)).filter((index) => index > 0));
+      document.querySelector(`#source .line[data-line="${line}"]`).click();
+      check(where, counter() === said.counter(reached + 1, last + 1),
+        `a click on line ${line} shows ${show(counter())}, not step ${reached + 1}`);
     }
     // Bytes: off hides every box's cells and padding, and is remembered
     // where the browser keeps it for a page on the disk; on shows them again.
     const bytes = document.getElementById("bytes");
-    const cellsShown = () => [...document.querySelectorAll("#regions .cells")]
+    const cellsShown = () => [...document.querySelectorAll(".regions .cells")]
       .some((cells) => window.getComputedStyle(cells).display !== "none");
     const hadCells = cellsShown();
     bytes.click();
@@ -1890,12 +2040,13 @@
   // before each, one that cannot names the one its browser was started in.
   async function plan(wanted, schemes, switchable) {
     const actions = [{ call: "opened", args: [wanted] }];
-    state.run = await read();
+    state.runs = (await read()) || [];
+    state.run = state.runs[0] || null;
     const run = trace();
     if (!run || !run.steps || run.steps.length === 0) {
       return actions;
     }
-    const last = run.steps.length - 1;
+    const last = total() - 1;
     const other = wanted === "en" ? "pt-BR" : "en";
     const axeIn = (where) => {
       for (const scheme of schemes) {
@@ -1913,7 +2064,7 @@
     actions.push({ call: "controls", args: [wanted === "en"] });
     // A long array, where the first step has one, unfolded by a click and
     // folded again by Enter on the button that keeps the focus.
-    if (document.querySelector("#regions .fold-marker[aria-expanded=false]")) {
+    if (document.querySelector(own("#regions .fold-marker[aria-expanded=false]"))) {
       actions.push({ call: "markFold", args: [] }, { click: "checks-fold" }, { call: "unfolded", args: [] },
         { key: "Enter" }, { call: "foldedAgain", args: [] });
     }
