@@ -192,19 +192,35 @@ function renderRun(before = []) {
 function keepInSight() {
   const regions = part("regions");
   const changed = regions.querySelector(".cell.changed, .cell.stored, .fold-marker.changed");
-  if (changed) {
-    // With the bytes hidden, the part that holds them.
-    const shown = document.body.classList.contains("no-bytes") ? changed.closest(".part, .box") : changed;
+  // With the bytes hidden, the part that holds them; where nothing changed
+  // (a call, a return), the frame that runs now.
+  const shown = changed && document.body.classList.contains("no-bytes") ? changed.closest(".part, .box")
+    : changed || regions.querySelector(".frame.current");
+  if (shown && window.getComputedStyle(part("right")).overflowY === "auto") {
     scrollWithin(part("right"), shown);
-  } else {
-    // Nothing changed (a call, a return): the frame that runs now.
-    const current = regions.querySelector(".frame.current");
-    if (current) {
-      scrollWithin(part("right"), current);
-    }
+  } else if (shown) {
+    scrollPageTo(shown);
   }
   const output = part("output");
   output.scrollTop = output.scrollHeight;
+}
+
+// In one column the page scrolls, under the controls and the source, which
+// stay at the top: TARGET into the view left below them.
+function scrollPageTo(target) {
+  const controls = document.getElementById("controls");
+  document.documentElement.style.setProperty("--controls-height", controls.offsetHeight + "px");
+  const source = document.getElementById("source-panel");
+  // Where the source ends in the window: below the controls once it stays
+  // there, lower while the page is at its top.
+  const top = Math.max(source.getBoundingClientRect().bottom, controls.offsetHeight + source.offsetHeight);
+  const inner = target.getBoundingClientRect();
+  const margin = 8;
+  if (inner.top < top + margin) {
+    window.scrollBy(0, inner.top - top - margin);
+  } else if (inner.bottom > window.innerHeight - margin) {
+    window.scrollBy(0, Math.min(inner.bottom - window.innerHeight + margin, inner.top - top - margin));
+  }
 }
 
 function keepLineInSight() {

@@ -686,8 +686,13 @@
     const inMemory = point.matrixTransform(shape.getScreenCTM());
     const shown = memory.getBoundingClientRect();
     memory.scrollLeft += inMemory.x - (shown.left + shown.width / 2);
+    // In one column the source stays at the top, over what scrolls under
+    // it: the middle of the window below it.
+    const source = document.getElementById("source-panel");
+    const covered = window.getComputedStyle(source).position === "sticky"
+      ? document.getElementById("controls").offsetHeight + source.offsetHeight : 0;
     const before = point.matrixTransform(shape.getScreenCTM());
-    window.scrollBy(before.x - window.innerWidth / 2, before.y - window.innerHeight / 2);
+    window.scrollBy(before.x - window.innerWidth / 2, before.y - (covered + window.innerHeight) / 2);
     return point.matrixTransform(shape.getScreenCTM());
   }
 
@@ -720,9 +725,6 @@
   // byte the step changed in the memory, both within the window.
   function checkInSight(where) {
     const panel = ownElement("right");
-    if (window.getComputedStyle(panel).overflowY !== "auto") {
-      return;
-    }
     const seen = (element, container) => {
       const shown = element.getBoundingClientRect();
       const within = container.getBoundingClientRect();
@@ -732,8 +734,17 @@
     check(where, !next || seen(next, document.getElementById("source")),
       `the line that runs next, ${next && next.dataset.line}, is out of sight`);
     const changed = document.querySelector(own("#regions .cell.changed, #regions .cell.stored, #regions .fold-marker.changed"));
-    check(where, !changed || seen(changed, panel),
-      `the byte the step changed at ${changed && changed.dataset.address} is out of sight`);
+    if (window.getComputedStyle(panel).overflowY === "auto") {
+      check(where, !changed || seen(changed, panel),
+        `the byte the step changed at ${changed && changed.dataset.address} is out of sight`);
+    } else if (changed && state.runs.length < 2 && !document.body.classList.contains("no-bytes")) {
+      // One column, the page scrolled: the byte below the source, which
+      // stays at the top.
+      const shown = changed.getBoundingClientRect();
+      const below = document.getElementById("source-panel").getBoundingClientRect().bottom;
+      check(where, shown.top >= below - 1 && shown.bottom <= window.innerHeight + 1,
+        `the byte the step changed at ${changed.dataset.address} is out of sight, under the source or below the window`);
+    }
   }
 
   // What the page shows at this moment, as the checks need it.
