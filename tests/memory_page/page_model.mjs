@@ -175,4 +175,26 @@ for (const test of CASES) {
   }
 }
 
+// A page of several machines draws one run, then another, then the first
+// again: each taken up as it was put aside, its memory and its output its
+// own.
+{
+  const machine = (value, said) => run([local("x", INT, "1000", "00000000")], [
+    { line: 2, stack: [0], enter: [0] },
+    { line: 3, bytes: [[0, 0, le(value, 4)]], output: [["out", said]] },
+  ]);
+  const context = loaded();
+  context.runs = [machine(7, "seven\n"), machine(9, "nine\n")];
+  const shown = vm.runInContext(`
+    const held = runs.map((each) => { useRun(each); stateAt(1); return heldRun(); });
+    held.map((each) => {
+      resumeRun(each);
+      return [stateAt(1).bytes.get(0)[0], outputAt(1).map((part) => part.text).join("")];
+    });`, context);
+  const wanted = [[7, "seven\n"], [9, "nine\n"]];
+  if (JSON.stringify(shown) !== JSON.stringify(wanted)) {
+    fault(`two runs taken up in turn show ${JSON.stringify(shown)}, not ${JSON.stringify(wanted)}`);
+  }
+}
+
 process.exit(faults === 0 ? 0 : 1);
