@@ -1,6 +1,7 @@
 """Writes the memory page: page.html with page.css, the page's script and
-one recorded run put in place, as one file that opens from the disk and asks
-for nothing. The script is its files joined, in the order of SCRIPTS: one
+one recorded run put in place (or a list of runs, one a machine, for a page
+of several machines), as one file that opens from the disk and asks for
+nothing. The script is its files joined, in the order of SCRIPTS: one
 script, admitted by one hash.
 
 The recorder imports it inside gdb's own Python, so it needs nothing but the
