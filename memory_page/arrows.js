@@ -145,7 +145,7 @@ function drawArrows(seen) {
   }
   // The reads, all of them, and only then the writes.
   const memory = document.getElementById("memory").getBoundingClientRect();
-  const edges = [...document.querySelectorAll("#regions .box, #regions .frame")];
+  const edges = boxesAndFrames(document.getElementById("regions"));
   const right = edges.reduce((most, made) => Math.max(most, made.getBoundingClientRect().right), -Infinity) - memory.left;
   const drawn = found.map((one) => {
     const level = one.value.getBoundingClientRect();
@@ -165,6 +165,7 @@ function drawArrows(seen) {
     });
   });
   const count = placeLanes(drawn);
+  unmarkHolders(document.getElementById("regions"), drawn);
   const made = document.createDocumentFragment();
   for (const one of drawn) {
     const laneX = right + LANE_CLEAR + LANE_GAP * one.lane;
@@ -188,6 +189,49 @@ function drawArrows(seen) {
   }
   svg.replaceChildren(made);
   svg.style.width = (drawn.length > 0 ? right + LANE_CLEAR + LANE_GAP * count : 0) + "px";
+}
+
+// Every box and frame of the memory: the regions hold them, and the stack's
+// frames its boxes; found by walking down those alone, where a selector
+// would look through every cell of every box.
+function boxesAndFrames(regions) {
+  const found = [];
+  for (const region of regions.children) {
+    for (const body of region.children) {
+      for (const made of body.children) {
+        if (made.classList.contains("frame")) {
+          found.push(made, ...[...made.children].filter((inner) => inner.classList.contains("box")));
+        } else if (made.classList.contains("box")) {
+          found.push(made);
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// A box stays from step to step where it shows the same (renderMemory):
+// what held an arrow's pointer at the last step and holds none now is
+// marked no more, and no value stays lit, as in a box built anew. What was
+// marked is kept by the memory's element, as its boxes are.
+const markedIn = new WeakMap();
+function unmarkHolders(regions, drawn) {
+  const holders = new Set(drawn.map((one) => one.holder));
+  const values = new Set(drawn.map((one) => one.value));
+  const last = markedIn.get(regions) || { holders: new Set(), values: new Set() };
+  for (const old of last.holders) {
+    if (!holders.has(old)) {
+      old.classList.remove("pointer-holder");
+      old.removeAttribute("tabindex");
+    }
+  }
+  for (const old of last.values) {
+    old.classList.remove("lit");
+    if (!values.has(old)) {
+      old.classList.remove("pointer-value");
+    }
+  }
+  markedIn.set(regions, { holders, values });
 }
 
 // The arrows that start in ELEMENT's bytes, and the pointers' values they
