@@ -166,7 +166,7 @@ function drawArrows(seen) {
   });
   const count = placeLanes(drawn);
   unmarkHolders(document.getElementById("regions"), drawn);
-  const made = document.createDocumentFragment();
+  const made = [];
   for (const one of drawn) {
     const laneX = right + LANE_CLEAR + LANE_GAP * one.lane;
     const group = document.createElementNS(SVG, "g");
@@ -180,14 +180,15 @@ function drawArrows(seen) {
     head.setAttribute("class", "head");
     head.setAttribute("d", `M ${one.tipX} ${one.tipY} l -6 -11 h 12 z`);
     group.append(line, head);
-    made.append(group);
+    made.push(group);
     // The pointer's box or part takes the keyboard's focus, which lights
     // its arrow as the mouse over it does.
     one.holder.tabIndex = 0;
     one.holder.classList.add("pointer-holder");
     one.value.classList.add("pointer-value");
   }
-  svg.replaceChildren(made);
+  // An arrow the same as at the last step stays, as the boxes do.
+  patchChildren(svg, made);
   svg.style.width = (drawn.length > 0 ? right + LANE_CLEAR + LANE_GAP * count : 0) + "px";
 }
 

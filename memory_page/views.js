@@ -422,15 +422,14 @@ function drawBox(state, info, change, level, boxes) {
 // box whose names or a few bytes changed keeps its elements, and the
 // browser lays out again only the words that changed.
 function morph(old, fresh) {
-  if (old.nodeName !== fresh.nodeName) {
+  // The browser's own comparison, quicker than a walk of ours, leaves out
+  // the parts that are the same, a box's cells where only its name changed.
+  if (old.isEqualNode(fresh)) {
+    return old;
+  }
+  if (old.nodeName !== fresh.nodeName || old.nodeName === "#text") {
     old.replaceWith(fresh);
     return fresh;
-  }
-  if (old.nodeName === "#text") {
-    if (old.data !== fresh.data) {
-      old.data = fresh.data;
-    }
-    return old;
   }
   for (const name of old.getAttributeNames()) {
     if (!fresh.hasAttribute(name)) {
@@ -1149,7 +1148,9 @@ function renderSentences(state, seen, change) {
   document.getElementById("byte-order").textContent =
     (said[machine.byte_order] || "") + " " + said.width(machine.pointer_bytes, order);
   const list = document.getElementById("pointers");
-  list.replaceChildren();
+  // A sentence the same as at the last step stays: all of them laid out
+  // anew at every step took longer than the boxes that changed.
+  const items = [];
   for (const pointer of seen.pointers) {
     if (pointer.holds === "before") {
       continue;
@@ -1158,7 +1159,7 @@ function renderSentences(state, seen, change) {
     item.dataset.from = hex(pointer.address);
     item.dataset.name = pointer.name;
     item.classList.toggle("fault", ["freed", "returned", "past-end", "out-of-scope"].includes(pointer.target.kind));
-    list.append(item);
+    items.push(item);
   }
   for (const info of seen.drawn.values()) {
     const bytes = state.bytes.get(info.id);
@@ -1166,9 +1167,10 @@ function renderSentences(state, seen, change) {
       const item = element("li", "", viewSentence(state, info, view, bytes));
       item.dataset.from = hex(startOf(info.id) + BigInt(view.offset));
       item.dataset.name = view.label;
-      list.append(item);
+      items.push(item);
     }
   }
+  patchChildren(list, items);
   const notes = document.getElementById("notes");
   notes.replaceChildren();
   const ran = lineOfStep(step);
