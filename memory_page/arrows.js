@@ -145,7 +145,7 @@ function drawArrows(seen) {
   }
   // The reads, all of them, and only then the writes.
   const memory = part("memory").getBoundingClientRect();
-  const edges = [...part("regions").querySelectorAll(".box, .frame")];
+  const edges = boxesAndFrames(part("regions"));
   const right = edges.reduce((most, made) => Math.max(most, made.getBoundingClientRect().right), -Infinity) - memory.left;
   const drawn = found.map((one) => {
     const level = one.value.getBoundingClientRect();
@@ -165,7 +165,8 @@ function drawArrows(seen) {
     });
   });
   const count = placeLanes(drawn);
-  const made = document.createDocumentFragment();
+  unmarkHolders(part("regions"), drawn);
+  const made = [];
   for (const one of drawn) {
     const laneX = right + LANE_CLEAR + LANE_GAP * one.lane;
     const group = document.createElementNS(SVG, "g");
@@ -179,15 +180,59 @@ function drawArrows(seen) {
     head.setAttribute("class", "head");
     head.setAttribute("d", `M ${one.tipX} ${one.tipY} l -6 -11 h 12 z`);
     group.append(line, head);
-    made.append(group);
+    made.push(group);
     // The pointer's box or part takes the keyboard's focus, which lights
     // its arrow as the mouse over it does.
     one.holder.tabIndex = 0;
     one.holder.classList.add("pointer-holder");
     one.value.classList.add("pointer-value");
   }
-  svg.replaceChildren(made);
+  // An arrow the same as at the last step stays, as the boxes do.
+  patchChildren(svg, made);
   svg.style.width = (drawn.length > 0 ? right + LANE_CLEAR + LANE_GAP * count : 0) + "px";
+}
+
+// Every box and frame of the memory: the regions hold them, and the stack's
+// frames its boxes; found by walking down those alone, where a selector
+// would look through every cell of every box.
+function boxesAndFrames(regions) {
+  const found = [];
+  for (const region of regions.children) {
+    for (const body of region.children) {
+      for (const made of body.children) {
+        if (made.classList.contains("frame")) {
+          found.push(made, ...[...made.children].filter((inner) => inner.classList.contains("box")));
+        } else if (made.classList.contains("box")) {
+          found.push(made);
+        }
+      }
+    }
+  }
+  return found;
+}
+
+// A box stays from step to step where it shows the same (renderMemory):
+// what held an arrow's pointer at the last step and holds none now is
+// marked no more, and no value stays lit, as in a box built anew. What was
+// marked is kept by the memory's element, as its boxes are.
+const markedIn = new WeakMap();
+function unmarkHolders(regions, drawn) {
+  const holders = new Set(drawn.map((one) => one.holder));
+  const values = new Set(drawn.map((one) => one.value));
+  const last = markedIn.get(regions) || { holders: new Set(), values: new Set() };
+  for (const old of last.holders) {
+    if (!holders.has(old)) {
+      old.classList.remove("pointer-holder");
+      old.removeAttribute("tabindex");
+    }
+  }
+  for (const old of last.values) {
+    old.classList.remove("lit");
+    if (!values.has(old)) {
+      old.classList.remove("pointer-value");
+    }
+  }
+  markedIn.set(regions, { holders, values });
 }
 
 // The arrows that start in ELEMENT's bytes, and the pointers' values they

@@ -587,8 +587,15 @@ function objectSize(state, id) {
   return state.sizes.has(id) ? state.sizes.get(id) : sizeOf(trace.objects[id]);
 }
 
+// Read once of each object: the page asks it of every object drawn, for
+// every pointer, at every step.
+const starts = new WeakMap();
 function startOf(id) {
-  return address(trace.objects[id].address);
+  const object = trace.objects[id];
+  if (!starts.has(object)) {
+    starts.set(object, address(object.address));
+  }
+  return starts.get(object);
 }
 
 function isProgramBlock(object) {

@@ -274,6 +274,12 @@ function touched(change, id, size) {
 // The regions in address order, higher addresses above: on Linux the stack
 // lies above the heap, above the static storage and the literals; under
 // wine the program's own image is highest.
+//
+// The memory drawn stays from step to step: a region, a frame and a box are
+// the same elements as the step before where they are still drawn, and a
+// box is built again only where what it shows changed (boxKey). A browser
+// lays out again only what changed, where a list of a thousand nodes built
+// whole at each step took half a second to lay out.
 function renderMemory(state, seen, change) {
   const said = words();
   // The stack as long as a frame is drawn, even one with no variables.
@@ -297,9 +303,10 @@ function renderMemory(state, seen, change) {
     return difference > 0n ? 1 : difference < 0n ? -1 : 0;
   });
   const area = part("regions");
-  area.replaceChildren();
+  const boxes = { before: drawnBoxes.get(area) || new Map(), after: new Map() };
+  const sections = [];
   for (const [name, infos] of ordered) {
-    const region = element("section", "region");
+    const region = childWhere(area, (old) => old.dataset.region === name) || element("section", "region");
     region.dataset.region = name;
     const key = "region:" + name;
     const open = !folded.has(key);
@@ -308,22 +315,66 @@ function renderMemory(state, seen, change) {
     heading.append(foldButton(key, open, said.regions[name]));
     // On a page of several machines, named by its column's machine too.
     region.setAttribute("aria-labelledby", heading.id + (column ? " column-heading" + column : ""));
-    region.append(heading);
-    const body = element("div", "region-body");
+    const body = childWhere(region, (old) => old.classList.contains("region-body")) || element("div", "region-body");
     body.hidden = !open;
+    const inBody = [];
     if (name === "stack") {
-      renderFrames(body, state, infos, change, seen);
+      renderFrames(body, inBody, state, infos, change, seen, boxes);
     } else {
-      renderBoxes(body, state, infos.filter((info) => info.object.owner !== "library"), change, "h4");
+      renderBoxes(inBody, state, infos.filter((info) => info.object.owner !== "library"), change, "h4", boxes);
       const library = infos.filter((info) => info.object.owner === "library");
       if (library.length > 0) {
         const size = library.reduce((sum, info) => sum + info.object.size, 0);
-        const note = element("p", "library", said.library_blocks(library.length, size));
-        body.append(note);
+        inBody.push(element("p", "library", said.library_blocks(library.length, size)));
       }
     }
-    region.append(body);
-    area.append(region);
+    patchChildren(body, inBody);
+    patchChildren(region, [heading, body]);
+    sections.push(region);
+  }
+  patchChildren(area, sections);
+  drawnBoxes.set(area, boxes.after);
+}
+
+// The boxes drawn at the last step in each memory area, by object id: the
+// key of what each showed (boxKey), its bytes and its element. Held by the
+// area, so that runs drawn in turn into areas of their own never mix.
+const drawnBoxes = new WeakMap();
+
+// PARENT's child element that TEST holds for, drawn at the last step.
+function childWhere(parent, test) {
+  for (const child of parent.children) {
+    if (test(child)) {
+      return child;
+    }
+  }
+  return null;
+}
+
+// Makes PARENT's children WANTED, in order, moving none that stays: a node
+// moved is laid out again, whole. A node just made takes the place of an
+// old one alike (isEqualNode) only where that one is wanted no more.
+function patchChildren(parent, wanted) {
+  const keep = new Set(wanted);
+  let old = parent.firstChild;
+  const drop = () => {
+    const next = old.nextSibling;
+    old.remove();
+    old = next;
+  };
+  for (const node of wanted) {
+    const fresh = node.parentNode === null;
+    while (old !== null && old !== node && !keep.has(old) && !(fresh && old.isEqualNode(node))) {
+      drop();
+    }
+    if (old !== null && (old === node || !keep.has(old))) {
+      old = old.nextSibling;
+    } else {
+      parent.insertBefore(node, old);
+    }
+  }
+  while (old !== null) {
+    drop();
   }
 }
 
@@ -345,7 +396,7 @@ function byAddress(infos) {
   });
 }
 
-function renderFrames(body, state, infos, change, seen) {
+function renderFrames(body, inBody, state, infos, change, seen, boxes) {
   const said = words();
   const byFrame = new Map(state.stack.map((frame) => [frame, []]));
   for (const info of infos) {
@@ -356,21 +407,21 @@ function renderFrames(body, state, infos, change, seen) {
   const calls = callLines();
   // Outermost first: main's frame lies at the highest addresses.
   for (const frame of state.stack) {
-    const group = element("div", "frame");
+    const group = childWhere(body, (old) => old.dataset.frame === String(frame)) || element("div", "frame");
     group.dataset.frame = String(frame);
     group.dataset.function = trace.frames[frame];
     group.classList.toggle("current", frame === state.stack[state.stack.length - 1]);
-    const heading = element("h4", "frame-name", said.frame(trace.frames[frame], calls.get(frame)));
-    group.append(heading);
+    const inFrame = [element("h4", "frame-name", said.frame(trace.frames[frame], calls.get(frame)))];
     const own = byFrame.get(frame);
     for (const info of own.filter((info) => info.object.kind === "reference")) {
-      group.append(referenceLine(state, seen, info));
+      inFrame.push(referenceLine(state, seen, info));
     }
-    renderBoxes(group, state, own.filter((info) => info.object.kind !== "reference"), change, "h5");
-    body.append(group);
+    renderBoxes(inFrame, state, own.filter((info) => info.object.kind !== "reference"), change, "h5", boxes);
+    patchChildren(group, inFrame);
+    inBody.push(group);
   }
   if (trace.steps[step].deeper || (state.index >= 0 && deeperAt(state.index))) {
-    body.append(element("p", "deeper", said.deeper(trace.limits.depth)));
+    inBody.push(element("p", "deeper", said.deeper(trace.limits.depth)));
   }
 }
 
@@ -409,23 +460,144 @@ function referenceLine(state, seen, info) {
   return line;
 }
 
-function renderBoxes(parent, state, infos, change, level) {
+// The boxes of INFOS, and the gaps between a frame's, put at the end of
+// the list INTO.
+function renderBoxes(into, state, infos, change, level, boxes) {
   const said = words();
   // A variable with no place in memory first, then the others by address.
   for (const info of infos.filter((info) => info.object.address === undefined)) {
-    parent.append(box(state, info, change, level));
+    into.push(drawBox(state, info, change, level, boxes));
   }
   let below = null;
   for (const info of byAddress(infos.filter((info) => info.object.address !== undefined))) {
     if (below !== null && regionOf(info.object) === "stack") {
       const gap = startOf(below.id) - (startOf(info.id) + BigInt(objectSize(state, info.id)));
       if (gap > 0n && gap < 4096n) {
-        parent.append(element("p", "gap", said.gap(Number(gap))));
+        into.push(element("p", "gap", said.gap(Number(gap))));
       }
     }
-    parent.append(box(state, info, change, level));
+    into.push(drawBox(state, info, change, level, boxes));
     below = info;
   }
+}
+
+// An object's box: the one drawn at the last step where it shows the same,
+// else a new one.
+function drawBox(state, info, change, level, boxes) {
+  const key = boxKey(state, info, change, level);
+  const bytes = state.bytes.get(info.id) || null;
+  const last = boxes.before.get(info.id);
+  if (key !== null && last && last.key === key && sameBytes(last.bytes, bytes)) {
+    boxes.after.set(info.id, last);
+    return last.made;
+  }
+  const fresh = box(state, info, change, level);
+  const made = last ? morph(last.made, fresh) : fresh;
+  boxes.after.set(info.id, { key, bytes: bytes && bytes.slice(), made });
+  return made;
+}
+
+// Makes OLD what FRESH is, changing only what differs, and returns it: a
+// box whose names or a few bytes changed keeps its elements, and the
+// browser lays out again only the words that changed.
+function morph(old, fresh) {
+  // The browser's own comparison, quicker than a walk of ours, leaves out
+  // the parts that are the same, a box's cells where only its name changed.
+  if (old.isEqualNode(fresh)) {
+    return old;
+  }
+  if (old.nodeName !== fresh.nodeName || old.nodeName === "#text") {
+    old.replaceWith(fresh);
+    return fresh;
+  }
+  for (const name of old.getAttributeNames()) {
+    if (!fresh.hasAttribute(name)) {
+      old.removeAttribute(name);
+    }
+  }
+  for (const name of fresh.getAttributeNames()) {
+    const value = fresh.getAttribute(name);
+    if (old.getAttribute(name) !== value) {
+      old.setAttribute(name, value);
+    }
+  }
+  const before = old.childNodes;
+  const after = [...fresh.childNodes];
+  if (before.length !== after.length) {
+    old.replaceChildren(...after);
+    return old;
+  }
+  for (let i = 0; i < after.length; i++) {
+    morph(before[i], after[i]);
+  }
+  return old;
+}
+
+function sameBytes(a, b) {
+  if (a === null || b === null) {
+    return a === b;
+  }
+  if (a.length !== b.length) {
+    return false;
+  }
+  for (let i = 0; i < a.length; i++) {
+    if (a[i] !== b[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// All that a box shows but its bytes, as one string: what box() and its
+// helpers read of the run, the step and the page. Null where a box shows
+// more than its own bytes (a std::string's text lies in its block), which
+// is then built at every step.
+function boxKey(state, info, change, level) {
+  if (info.layout !== null && showsOthers(info.layout)) {
+    return null;
+  }
+  const id = info.id;
+  const marks = [];
+  for (const [object, offset, text] of change.bytes || []) {
+    if (object === id) {
+      marks.push(`b${offset}+${text.length / 2}`);
+    }
+  }
+  for (const [object, offset, length] of change.stored || []) {
+    if (object === id) {
+      marks.push(`s${offset}+${length}`);
+    }
+  }
+  if ((change.enter || []).includes(id)) {
+    marks.push("enter");
+  }
+  // Where the program stored: the runs of bytes that hold a value.
+  const stored = [];
+  const flags = state.stored.get(id);
+  if (flags) {
+    for (let i = 0; i < flags.length; i++) {
+      if ((flags[i] !== 0) !== (i > 0 && flags[i - 1] !== 0)) {
+        stored.push(i);
+      }
+    }
+  }
+  const opened = [...unfolded].filter((key) => key.startsWith(id + ":"));
+  const drawn = JSON.stringify(info, (key, value) =>
+    (key === "object" ? undefined : typeof value === "bigint" ? String(value) : value));
+  return JSON.stringify([language, level, drawn, objectSize(state, id), state.texts.get(id), flags ? flags.length : -1,
+    stored, state.declared.has(id), linked.has(id), marks, opened, isLeak(state, info)]);
+}
+
+// Whether a type holds a std::string, whose text a box shows from its block.
+function showsOthers(typeIndex) {
+  const described = type(typeIndex);
+  if (described.view) {
+    return described.view.kind === "string";
+  }
+  if (described.kind === "array") {
+    return showsOthers(described.element);
+  }
+  return (described.fields || []).some((field) => showsOthers(field.type));
 }
 
 // The line whose run made each heap block: the line that ran in the step
@@ -1058,7 +1230,9 @@ function renderSentences(state, seen, change) {
   part("byte-order").textContent =
     (said[machine.byte_order] || "") + " " + said.width(machine.pointer_bytes, order);
   const list = part("pointers");
-  list.replaceChildren();
+  // A sentence the same as at the last step stays: all of them laid out
+  // anew at every step took longer than the boxes that changed.
+  const items = [];
   for (const pointer of seen.pointers) {
     if (pointer.holds === "before") {
       continue;
@@ -1067,7 +1241,7 @@ function renderSentences(state, seen, change) {
     item.dataset.from = hex(pointer.address);
     item.dataset.name = pointer.name;
     item.classList.toggle("fault", ["freed", "returned", "past-end", "out-of-scope"].includes(pointer.target.kind));
-    list.append(item);
+    items.push(item);
   }
   for (const info of seen.drawn.values()) {
     const bytes = state.bytes.get(info.id);
@@ -1075,9 +1249,10 @@ function renderSentences(state, seen, change) {
       const item = element("li", "", viewSentence(state, info, view, bytes));
       item.dataset.from = hex(startOf(info.id) + BigInt(view.offset));
       item.dataset.name = view.label;
-      list.append(item);
+      items.push(item);
     }
   }
+  patchChildren(list, items);
   const notes = part("notes");
   notes.replaceChildren();
   const ran = lineOfStep(step);
