@@ -154,7 +154,10 @@ function(memory_page_browser_tests engine)
     list(APPEND fixtures webkit_locales)
     # xvfb-run -a picks a free display, but two started at once may pick the
     # same one, and MiniBrowser then finds none: one WebKit test at a time.
-    set(lock RESOURCE_LOCK xvfb)
+    # ctest starts the costliest first, and a cost set here stands over the
+    # one it measures: the WebKit tests start before the other engines', as
+    # last they would run one at a time while the other cores idle.
+    set(lock RESOURCE_LOCK xvfb COST 1000)
   else()
     message(FATAL_ERROR "memory_page_browser_tests: no engine ${engine}")
   endif()
