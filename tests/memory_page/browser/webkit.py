@@ -1,7 +1,8 @@
 """Opens memory pages in WebKitGTK's MiniBrowser (WebKit), as a learner
 would, and runs checks.js in each through WebKitWebDriver.
 
-    xvfb-run -a -s "-screen 0 2560x1440x24" /usr/bin/python3 tests/memory_page/browser/webkit.py \
+    xvfb-run -a -s "-screen 0 2560x1440x24" \
+        /usr/bin/python3 tests/memory_page/browser/webkit.py \
         --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html...
 
 The browser starts twice: first set to Brazilian Portuguese in the light
@@ -11,10 +12,11 @@ from the locale (LANG and LC_ALL) and MiniBrowser its scheme from
 from DIR (LOCPATH), where locales.cmake built it. Each time, the browser
 opens every page from file://, one after another, and does checks.js's plan
 in each (walk.py); swap's and the list's pages are walked again at more
-sizes (SIZES), on a screen large enough for the largest. WebKitWebDriver passes on no console message, so each of
-the two runs starts with a MiniBrowser of its own that writes the console to
-its standard error while the pages load, one after another, in a frame: the
-console must hold no error or warning. checks.js then watches each page from
+sizes (SIZES), on a screen large enough for the largest. WebKitWebDriver
+passes on no console message, so each of the two runs starts with a
+MiniBrowser of its own that writes the console to its standard error while
+the pages load, one after another, in a frame: the console must hold no
+error or warning. checks.js then watches each page from
 the moment it is evaluated in it. Exit status 0 when all holds; otherwise one
 line per fault on stderr, led by its page, and status 1.
 """
