@@ -140,8 +140,11 @@ function(memory_page_browser_tests engine)
   elseif(engine STREQUAL "firefox")
     set(driver ${NODE} ${memory_page_browser_dir}/firefox.mjs --firefox ${FIREFOX} --modules ${npm_folder})
   elseif(engine STREQUAL "webkit")
-    set(driver ${XVFB_RUN} -a ${SELENIUM_PYTHON} -B ${memory_page_browser_dir}/webkit.py --webdriver
-               ${WEBKIT_WEBDRIVER} --minibrowser ${MINIBROWSER} --locales ${memory_page_locales})
+    # A screen larger than the largest window webkit.py sets, 1920x1080
+    # and MiniBrowser's toolbar: xvfb-run's own is 1280x1024.
+    set(driver ${XVFB_RUN} -a -s "-screen 0 2560x1440x24" ${SELENIUM_PYTHON} -B
+               ${memory_page_browser_dir}/webkit.py --webdriver ${WEBKIT_WEBDRIVER} --minibrowser ${MINIBROWSER}
+               --locales ${memory_page_locales})
     if(NOT TEST webkit.locales)
       add_test(NAME webkit.locales ${browser_configurations}
                COMMAND ${CMAKE_COMMAND} -DLOCALEDEF=${LOCALEDEF} "-DLOCALES=${memory_page_missing_locales}"
@@ -151,7 +154,10 @@ function(memory_page_browser_tests engine)
     list(APPEND fixtures webkit_locales)
     # xvfb-run -a picks a free display, but two started at once may pick the
     # same one, and MiniBrowser then finds none: one WebKit test at a time.
-    set(lock RESOURCE_LOCK xvfb)
+    # ctest starts the costliest first, and a cost set here stands over the
+    # one it measures: the WebKit tests start before the other engines', as
+    # last they would run one at a time while the other cores idle.
+    set(lock RESOURCE_LOCK xvfb COST 1000)
   else()
     message(FATAL_ERROR "memory_page_browser_tests: no engine ${engine}")
   endif()

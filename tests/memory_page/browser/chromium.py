@@ -42,25 +42,6 @@ def set_size(driver, width, height, scale):
         "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
 
 
-def walked_at_sizes(driver, language):
-    """The walk from the first step again at each of SIZES: the faults it
-    finds there."""
-    faults = []
-    seen = len(driver.execute_script("return window.memoryPageChecks.end({})")["faults"])
-    for width, height, scale in SIZES:
-        set_size(driver, width, height, scale)
-        driver.execute_script(
-            'document.dispatchEvent(new KeyboardEvent("keydown", { key: "Home" }))')
-        failed = driver.execute_async_script(walk.CALL, "walk", [])
-        if failed:
-            faults.append(f"{language}: at {width}x{height} the walk failed: {failed}")
-        found = driver.execute_script("return window.memoryPageChecks.end({})")["faults"]
-        faults += [f"at {width}x{height}: {line}" for line in found[seen:]]
-        seen = len(found)
-    set_size(driver, *PROJECTOR)
-    return faults
-
-
 def start_browser(arguments, language, profile):
     options = webdriver.ChromeOptions()
     options.binary_location = arguments.chromium
@@ -130,7 +111,9 @@ def run(arguments, language, axe_source):
             # The logs are read, and emptied, once a page.
             lines = found["faults"] + browser_faults(driver, url, language)
             if pathlib.Path(page).name in ONE_PAGE:
-                lines += walked_at_sizes(driver, language)
+                lines += walk.walked_at_sizes(driver, language, SIZES,
+                                              lambda *size: set_size(driver, *size))
+                set_size(driver, *PROJECTOR)
                 count = printed_pages(driver)
                 if count != 1:
                     lines.append(f"{language}: a step prints on {count} A4 pages, not one")

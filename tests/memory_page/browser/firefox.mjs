@@ -9,7 +9,8 @@
 // starts once set to Brazilian Portuguese in the light colour scheme and
 // once to English in the dark one: Firefox takes its scheme from a
 // preference read at its start. Each time it opens every page from file://,
-// each in a tab of its own. Beside checks.js's faults, the console must hold
+// each in a tab of its own, and walks swap's and the list's pages again at
+// more sizes (SIZES). Beside checks.js's faults, the console must hold
 // no error or warning, the page no uncaught error and the browser's network
 // log no request. Exit status 0 when all holds; otherwise one line per fault
 // on stderr, led by its page, and status 1.
@@ -39,6 +40,17 @@ const OPENINGS = [
   { language: "en", browser: "en-US", scheme: "dark" },
 ];
 
+// The viewport every page opens at; swap's and the list's pages are walked
+// again at a projector's 853x480 (its 1280x720 at 150 %, the smallest the
+// page keeps the source and the memory side by side on) and a large
+// screen's 1920x1080, set by BiDi's browsingContext.setViewport.
+const VIEWPORT = { width: 1280, height: 900 };
+const AT_SIZES = ["swap.html", "list.html"];
+const SIZES = [
+  { width: 853, height: 480, deviceScaleFactor: 1.5 },
+  { width: 1920, height: 1080, deviceScaleFactor: 1 },
+];
+
 async function run(opening, backgrounds) {
   // Firefox keeps a cache beside its profile, puppeteer's temporary one,
   // in the user's home unless told otherwise.
@@ -56,7 +68,7 @@ async function runIn(opening, backgrounds, cache) {
     browser: "firefox",
     executablePath: options.firefox,
     headless: true,
-    defaultViewport: { width: 1280, height: 900 },
+    defaultViewport: VIEWPORT,
     extraPrefsFirefox: {
       "intl.accept_languages": opening.browser,
       "ui.systemUsesDarkTheme": opening.scheme === "dark" ? 1 : 0,
@@ -71,6 +83,36 @@ async function runIn(opening, backgrounds, cache) {
   } finally {
     await browser.close();
   }
+}
+
+// The walk from the first step again at each of SIZES: the faults it finds
+// there, led by the size. A size the viewport did not take is one too: the
+// walk would check another.
+async function walkedAtSizes(tab, where) {
+  const faults = [];
+  const end = () => tab.evaluate(() => window.memoryPageChecks.end({}).faults);
+  let seen = (await end()).length;
+  for (const size of SIZES) {
+    const at = `${size.width}x${size.height}`;
+    await tab.setViewport(size);
+    const shown = await tab.evaluate(() => `${window.innerWidth}x${window.innerHeight}`);
+    if (shown !== at) {
+      faults.push(`${where}: set to ${at}, the page is ${shown}`);
+      continue;
+    }
+    try {
+      await tab.evaluate(() => {
+        window.document.dispatchEvent(new window.KeyboardEvent("keydown", { key: "Home" }));
+        window.memoryPageChecks.walk();
+      });
+    } catch (error) {
+      faults.push(`${where}: at ${at} the walk failed: ${error.message}`);
+    }
+    const found = await end();
+    faults.push(...found.slice(seen).map((line) => `at ${at}: ${line}`));
+    seen = found.length;
+  }
+  return faults;
 }
 
 // One page in a tab of its own; BACKGROUNDS, by page, what end() saw in
@@ -123,7 +165,8 @@ async function runPage(browser, opening, page, backgrounds) {
     }
     const found = await tab.evaluate((seen) => window.memoryPageChecks.end(seen), backgrounds[page] || {});
     backgrounds[page] = found.backgrounds;
-    return [...found.faults, ...faults].map((line) => `${page}: ${line}`);
+    const sized = AT_SIZES.includes(path.basename(page)) ? await walkedAtSizes(tab, where) : [];
+    return [...found.faults, ...sized, ...faults].map((line) => `${page}: ${line}`);
   } finally {
     await tab.close();
   }

@@ -54,6 +54,30 @@ def run_plan(driver, language, schemes, set_scheme, axe_source, backgrounds):
     return driver.execute_script("return window.memoryPageChecks.end(arguments[0])", backgrounds)
 
 
+def walked_at_sizes(driver, language, sizes, set_size):
+    """The walk from the first step again at each of SIZES, a (width, height,
+    scale) each, to which SET_SIZE sets the page's viewport: the faults it
+    finds there. A size the viewport did not take is one too: the walk would
+    check another."""
+    faults = []
+    seen = len(driver.execute_script("return window.memoryPageChecks.end({})")["faults"])
+    for width, height, scale in sizes:
+        set_size(width, height, scale)
+        shown = driver.execute_script("return [window.innerWidth, window.innerHeight]")
+        if shown != [width, height]:
+            faults.append(f"{language}: set to {width}x{height}, the page is {shown[0]}x{shown[1]}")
+            continue
+        driver.execute_script(
+            'document.dispatchEvent(new KeyboardEvent("keydown", { key: "Home" }))')
+        failed = driver.execute_async_script(CALL, "walk", [])
+        if failed:
+            faults.append(f"{language}: at {width}x{height} the walk failed: {failed}")
+        found = driver.execute_script("return window.memoryPageChecks.end({})")["faults"]
+        faults += [f"at {width}x{height}: {line}" for line in found[seen:]]
+        seen = len(found)
+    return faults
+
+
 def arguments_of(doc, *engine):
     """The command line: --axe and the pages, and ENGINE's own options, each
     a (name, help) pair."""

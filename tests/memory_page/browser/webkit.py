@@ -1,7 +1,8 @@
 """Opens memory pages in WebKitGTK's MiniBrowser (WebKit), as a learner
 would, and runs checks.js in each through WebKitWebDriver.
 
-    xvfb-run -a /usr/bin/python3 tests/memory_page/browser/webkit.py \
+    xvfb-run -a -s "-screen 0 2560x1440x24" \
+        /usr/bin/python3 tests/memory_page/browser/webkit.py \
         --webdriver PATH --minibrowser PATH --locales DIR --axe PATH/axe.min.js PAGE.html...
 
 The browser starts twice: first set to Brazilian Portuguese in the light
@@ -10,10 +11,12 @@ from the locale (LANG and LC_ALL) and MiniBrowser its scheme from
 --dark-mode, both only as it starts; a locale the machine lacks is taken
 from DIR (LOCPATH), where locales.cmake built it. Each time, the browser
 opens every page from file://, one after another, and does checks.js's plan
-in each (walk.py). WebKitWebDriver passes on no console message, so each of
-the two runs starts with a MiniBrowser of its own that writes the console to
-its standard error while the pages load, one after another, in a frame: the
-console must hold no error or warning. checks.js then watches each page from
+in each (walk.py); swap's and the list's pages are walked again at more
+sizes (SIZES), on a screen large enough for the largest. WebKitWebDriver
+passes on no console message, so each of the two runs starts with a
+MiniBrowser of its own that writes the console to its standard error while
+the pages load, one after another, in a frame: the console must hold no
+error or warning. checks.js then watches each page from
 the moment it is evaluated in it. Exit status 0 when all holds; otherwise one
 line per fault on stderr, led by its page, and status 1.
 """
@@ -35,6 +38,15 @@ import walk
 
 # Each opening: the language, the locale that sets WebKitGTK to it, the scheme.
 OPENINGS = (("pt-BR", "pt_BR.UTF-8", "light"), ("en", "en_US.UTF-8", "dark"))
+
+# The page's viewport, 1280x900 as in Gecko; swap's and the list's pages are
+# walked again at a projector's 853x480 (its 1280x720 at 150 %, the
+# smallest the page keeps the source and the memory side by side on) and a
+# large screen's 1920x1080, each at a scale of 1: WebKitGTK's is the
+# display's, one for the whole run.
+VIEWPORT = (1280, 900)
+AT_SIZES = ("swap.html", "list.html")
+SIZES = ((853, 480, 1), (1920, 1080, 1))
 
 LOADED = "memory-page-check: the frame has loaded page "
 LOAD_BOUND = 60
@@ -137,6 +149,20 @@ def start_browser(arguments, env, scheme):
         os.environ.update(saved)
 
 
+def set_size(driver, width, height, scale=1):
+    """The window that gives the page WIDTH x HEIGHT, over the middle of
+    the screen: MiniBrowser's toolbar takes a part of the window's height,
+    and with no window manager under xvfb the keyboard's focus is the
+    window's that the pointer, left in the middle, is on. SCALE is the
+    display's, not the window's to set."""
+    shown = driver.execute_script(
+        "return [innerWidth, innerHeight, outerWidth, outerHeight, screen.width, screen.height]")
+    window_width = width + shown[2] - shown[0]
+    window_height = height + shown[3] - shown[1]
+    driver.set_window_rect((shown[4] - window_width) // 2, (shown[5] - window_height) // 2,
+                           window_width, window_height)
+
+
 def run(arguments, opening, axe_source, backgrounds):
     """Every page in one opening; BACKGROUNDS, by page, what end() saw in
     the openings before, updated with what it sees in this one."""
@@ -147,13 +173,18 @@ def run(arguments, opening, axe_source, backgrounds):
         faults = console_faults(arguments, env, scheme, language, folder)
         driver = start_browser(arguments, env, scheme)
         try:
-            driver.set_window_rect(0, 0, 1280, 900)
+            set_size(driver, *VIEWPORT)
             for page in arguments.pages:
                 driver.get(walk.url_of(page))
                 seen = backgrounds.get(page, {})
                 found = walk.run_plan(driver, language, [scheme], None, axe_source, seen)
                 backgrounds[page] = found["backgrounds"]
-                faults += [f"{page}: {line}" for line in found["faults"]]
+                lines = found["faults"]
+                if pathlib.Path(page).name in AT_SIZES:
+                    lines += walk.walked_at_sizes(driver, language, SIZES,
+                                                  lambda *size: set_size(driver, *size))
+                    set_size(driver, *VIEWPORT)
+                faults += [f"{page}: {line}" for line in lines]
             return faults
         finally:
             driver.quit()
