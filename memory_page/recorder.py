@@ -471,7 +471,7 @@ class Allocation(gdb.Breakpoint):
                 break
             chain.append(name)
             caller = caller.older()
-        first, second = (int(gdb.parse_and_eval(register)) for register in recording.arguments)
+        first, second = (recording.register(frame, register) for register in recording.arguments)
         if self.function == "free":
             recording.memory.free_block(first, recording.faults.freeing(first))
             # The program's reads are looked at from its first block given
@@ -490,7 +490,7 @@ class Allocation(gdb.Breakpoint):
         by = recording.faults.maker(by)
         if back not in recording.returns:
             recording.returns[back] = Returned(recording, back)
-        stack = int(gdb.parse_and_eval("$sp"))
+        stack = recording.register(frame, "$sp")
         recording.allocating.append((stack, self.function, first, second, owner, by, element))
         return False
 
@@ -986,6 +986,15 @@ class Recording:
         taken = int(fields.get("SigCgt", "0"), 16) | int(fields.get("SigIgn", "0"), 16)
         return bool(taken >> (number - 1) & 1)
 
+    def register(self, frame, expression):
+        """The value of EXPRESSION in FRAME, the innermost: a register read
+        through the frame already found, where it names one, at a fraction of
+        an expression's cost; an argument on i386's stack as an expression."""
+        if re.fullmatch(r"\$\w+", expression):
+            name = self.stack_pointer if expression == "$sp" else expression[1:]
+            return int(frame.read_register(name))
+        return int(gdb.parse_and_eval(expression))
+
     def allocated(self, function, first, second, owner, by, element):
         """An allocation function has returned: its block."""
         mask = (1 << (8 * self.pointer_bytes)) - 1
@@ -1166,6 +1175,7 @@ class Recording:
         self.compiler = getattr(symtab, "producer", None)
         self.architecture_name = frame.architecture().name()
         self.architecture = frame.architecture()
+        self.stack_pointer = stores.stack_pointer(self.architecture_name) or "sp"
         self.pointer_bytes = gdb.lookup_type("char").pointer().sizeof
         endian = gdb.execute("show endian", to_string=True)
         self.byte_order = "big" if "big endian" in endian else "little"

@@ -916,6 +916,7 @@ class Stores:
         self.functions = functions
         self.wide = pointer_bytes == 8
         self.x86 = architecture.name().startswith("i386")
+        self.sp = stack_pointer(architecture.name()) or "sp"
         # The reads are looked at from the first block the program gives
         # back on: before, none can be of a block given back.
         self.load_points = None
@@ -987,12 +988,12 @@ class Stores:
         here, self.here = self.here, None
         if self.folded_stopping or not self.runs:
             return
-        pc = int(gdb.parse_and_eval("$pc")) & self.mask if here is None else here
+        pc = self.selected_pc() if here is None else here
         run = self.runs.get(pc)
         if run is None:
             return
         last, folded = run
-        stack = int(gdb.parse_and_eval("$sp")) & self.mask
+        stack = self.selected_sp()
         places = [(store, *found) for store, found in
                   ((store, place.at(self.mask)) for store, place in folded) if found is not None]
         self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
@@ -1004,7 +1005,7 @@ class Stores:
         self.here = None
         if self.folded_stopping or not self.entries and not self.runs:
             return
-        pc = int(gdb.parse_and_eval("$pc")) & self.mask
+        pc = self.selected_pc()
         # Where the program goes on from, as leaving() asks.
         self.here = pc
         entry = self.entries.get(pc)
@@ -1015,6 +1016,16 @@ class Stores:
             return
         self.arrivals[pc] = hits
         self.written += [(store, *place.at(self.mask)) for store, place in entry]
+
+    # At a stop of the program's, where the frames are found in any case:
+    # the selected frame's registers, read through the frame, cost a
+    # fraction of an expression's evaluation, which a step asks for often.
+
+    def selected_pc(self):
+        return gdb.selected_frame().pc() & self.mask
+
+    def selected_sp(self):
+        return int(gdb.selected_frame().read_register(self.sp)) & self.mask
 
     def settled(self, pc):
         """The places the runs under way have written by now, as the program
@@ -1034,7 +1045,7 @@ class Stores:
         it has run to its end. A handler of a signal may have stopped it
         midway and be running now, in a frame of its own."""
         start, last, stack, hits, _ = run
-        if int(gdb.parse_and_eval("$sp")) & self.mask < stack:
+        if self.selected_sp() < stack:
             frame = gdb.newest_frame()
             while frame is not None:
                 if frame.type() == gdb.SIGTRAMP_FRAME:
