@@ -561,8 +561,15 @@ class Returning(gdb.FinishBreakpoint):
         super().__init__(frame, internal=True)
         self.frame_id = frame_id
         self.memory = memory_
+        # The stores that follow the call are noted here, where the program
+        # returns, with no stop of their own.
+        self.back = frame.older().pc()
+        self.expected = memory_.stores.expect_return(self.back)
 
     def stop(self):
+        if self.expected:
+            self.expected = False
+            self.memory.stores.returned(self.back)
         value = self.return_value
         if value is not None:
             try:
@@ -572,6 +579,11 @@ class Returning(gdb.FinishBreakpoint):
             if text is not None:
                 self.memory.pending["returned"].append([self.frame_id, text[:200]])
         return False
+
+    def out_of_scope(self):
+        if self.expected:
+            self.expected = False
+            self.memory.stores.forget_return(self.back)
 
 
 class Lines:

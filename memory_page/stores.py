@@ -761,15 +761,18 @@ X86_TRANSFERS = re.compile(r"(j[a-z]*|call\w*|ret\w*|loop\w*|syscall|sysenter|sy
                            r"int\w*|ud\d*|hlt|iret\w*|xbegin|xabort|xend)")
 
 
-def x86_runs(instructions, starts, framed, places):
+def x86_runs(instructions, starts, framed, places, callees=()):
     """The stores into a function's own frame, by x86's frame pointer, that
     lie on the straight way from the start of a line (STARTS) to its first
     jump, call or return, or to the next line, with nothing else leading
     into it: each is sure to run once the program goes on from that start,
     at the place its registers there tell, so it needs no stop of its own.
     By the start: the last instruction of its run, and [(pc, place)]; by
-    ("entry", the first line's start), the prologue's. None in a function
-    that jumps where its code alone cannot tell."""
+    ("entry", the first line's start), the prologue's; by ("return", the
+    place a call of one of CALLEES returns to), the run that follows a call
+    of the program's own function, where the recorder's breakpoint on the
+    call's return stops. None in a function that jumps where its code alone
+    cannot tell."""
     targets = set()
     for instruction in instructions:
         _, mnemonic, operands = x86_words(instruction["asm"])
@@ -797,9 +800,20 @@ def x86_runs(instructions, starts, framed, places):
         if place is not None and place.base in FRAME_POINTERS and pc in framed and \
                 place.index is None and place.count is None:
             entry.append((pc, place))
+    # Where each direct call of the program's own functions returns to,
+    # where no line starts and no jump leads.
+    returns = set()
+    for at, instruction in enumerate(instructions[:-1]):
+        _, mnemonic, operands = x86_words(instruction["asm"])
+        found = re.match(r"(0x[0-9a-f]+)", operands[0]) if mnemonic.startswith("call") and \
+            operands else None
+        after = instructions[at + 1]["addr"]
+        if found and int(found.group(1), 16) in callees and after not in starts and \
+                after not in targets:
+            returns.add(after)
     for at, instruction in enumerate(instructions):
         start = instruction["addr"]
-        if start not in starts:
+        if start not in starts and start not in returns:
             continue
         folded = []
         last = start
@@ -844,7 +858,7 @@ def x86_runs(instructions, starts, framed, places):
             if X86_TRANSFERS.fullmatch(mnemonic):
                 break
         if folded:
-            runs[start] = (last, folded)
+            runs[start if start in starts else ("return", start)] = (last, folded)
     return runs
 
 
@@ -908,6 +922,17 @@ class Stores:
         self.entries = {}
         self.arrivals = {}
         self.here = None
+        # The runs that follow a call of the program's own function, by the
+        # place it returns to; their stores' breakpoints, off while a call
+        # drawn on the page, whose return the recorder's breakpoint stops
+        # at, is to return there (WAITING, by the place); how often the
+        # program has come back to each; those whose breakpoints may go
+        # back on once the program is let go.
+        self.returns = {}
+        self.return_points = {}
+        self.waiting = {}
+        self.returned_count = {}
+        self.settling = set()
         self.read = []
         self.mask = (1 << (8 * pointer_bytes)) - 1
         self.unread = []
@@ -948,21 +973,33 @@ class Stores:
             runs = {}
             if self.x86 and self.lines:
                 runs = x86_runs(instructions, self.lines, frame_pointer_set(instructions),
-                                places)
+                                places, {start for start, _ in functions})
+            returns = {}
             for start, run in list(runs.items()):
                 if isinstance(start, tuple):
                     del runs[start]
+                if isinstance(start, tuple) and start[0] == "entry":
                     self.entries[start[1]] = run
                     self.arrivals[start[1]] = self.lines[start[1]].hit_count
+                elif isinstance(start, tuple):
+                    returns[start[1]] = run
             self.runs.update(runs)
             folded = {pc for _, stores in runs.values() for pc, _ in stores}
             folded.update(pc for start in self.entries for pc, _ in self.entries[start])
+            after_call = {pc: start for start, (_, stores) in returns.items() for pc, _ in stores}
+            for start in returns:
+                self.returns[start] = returns[start]
+                self.return_points[start] = []
+                self.waiting[start] = 0
+                self.returned_count[start] = 0
             for pc, place in places.items():
                 point = Store(pc, place, self)
                 self.points.append(point)
                 if pc in folded:
                     point.enabled = False
                     self.folded.append(point)
+                elif pc in after_call:
+                    self.return_points[after_call[pc]].append(point)
 
     def take(self, pc):
         """The places written since the last call, as (address, size). The
@@ -980,23 +1017,84 @@ class Stores:
         self.folded_stopping = not on
         for point in self.folded:
             point.enabled = not on
+        for start in self.returns:
+            self.return_watch(start)
+
+    def return_watch(self, start):
+        """The breakpoints of the stores after the call that returns to
+        START: on but while a return there is sure to stop the program, and
+        the run its last return started is over. Whether they are on."""
+        on = self.folded_stopping or self.waiting[start] == 0 and \
+            not any(run[0] == start for run in self.under_way)
+        for point in self.return_points[start]:
+            if point.enabled != on:
+                point.enabled = on
+        return on
+
+    def expect_return(self, start):
+        """A call drawn on the page is to return to START, where the
+        recorder's breakpoint on its return stops the program: the stores
+        that follow are noted there (returned()). False where no run of
+        such stores follows."""
+        if start not in self.returns:
+            return False
+        self.waiting[start] += 1
+        self.return_watch(start)
+        return True
+
+    def returned(self, start):
+        """The call expect_return() was told of has returned to START, in
+        the stop of a breakpoint: the run that follows is noted as the
+        registers tell it now; its stores' breakpoints come back on, where
+        no other call is to return there, only once the program is let go
+        again (leaving()), past this run."""
+        self.waiting[start] -= 1
+        if not self.folded_stopping:
+            self.note_run(start, self.returns[start])
+        self.settling.add(start)
+
+    def forget_return(self, start):
+        """The call expect_return() was told of is gone without returning
+        (a longjmp, an exception)."""
+        self.waiting[start] -= 1
+        self.settling.add(start)
+
+    def arrivals_at(self, start):
+        """How often the program has come to a run's start."""
+        if start in self.returned_count:
+            return self.returned_count[start]
+        return self.lines[start].hit_count
+
+    def note_run(self, start, run):
+        """The program goes on from START, where a run starts: its stores'
+        places, as its registers tell them now."""
+        if start in self.returned_count:
+            self.returned_count[start] += 1
+        last, folded = run
+        stack = self.selected_sp()
+        places = [(store, *found) for store, found in
+                  ((store, place.at(self.mask)) for store, place in folded) if found is not None]
+        self.under_way.append([start, last, stack, self.arrivals_at(start), places])
 
     def leaving(self):
         """The program is about to go on from where it stopped: where that
         is the start of a run, its stores' places are noted, as its
         registers tell them now."""
         here, self.here = self.here, None
-        if self.folded_stopping or not self.runs:
+        for start in list(self.settling):
+            if self.return_watch(start) or self.waiting[start]:
+                self.settling.discard(start)
+        if self.folded_stopping or not self.runs and not self.returns:
             return
         pc = self.selected_pc() if here is None else here
         run = self.runs.get(pc)
-        if run is None:
-            return
-        last, folded = run
-        stack = self.selected_sp()
-        places = [(store, *found) for store, found in
-                  ((store, place.at(self.mask)) for store, place in folded) if found is not None]
-        self.under_way.append([pc, last, stack, self.lines[pc].hit_count, places])
+        if run is None and pc in self.returns and self.return_points[pc] and \
+                not self.return_points[pc][0].enabled:
+            # Stopped where a call returned to (the end of a finish), its
+            # stores' breakpoints off: the run is noted from here.
+            run = self.returns[pc]
+        if run is not None:
+            self.note_run(pc, run)
 
     def arrived(self):
         """The program stopped where it came to: at the start of a
@@ -1057,7 +1155,7 @@ class Stores:
                     break
                 frame = frame.older()
         # The program came to its start again: it has run on from there.
-        if self.lines[start].hit_count != hits:
+        if self.arrivals_at(start) != hits:
             return None
         return pc if start <= pc <= last else None
 
