@@ -62,6 +62,8 @@ def fault(text):
 # What each fixture is known to do, by row kind where the machines differ.
 # ended: how the program ends; stored_at: a variable, and the line that
 # first stores into it (a store of the bytes that were there included);
+# stored_again: a variable, and the line after whose run a step tells a
+# store into it of the bytes it held;
 # frames: the most frames at once; blocks: the
 # heap blocks the program allocates for itself, and how many stay unfreed;
 # made_by: what made each of them, in turn; most_kept: the most freed blocks
@@ -123,7 +125,8 @@ EXPECTED = {
              "made_by": ["new", "malloc", "new[]"], "freed_at": ["delete h;", "std::free(a);"],
              "dangling": "old"},
     "list": {"ended": {"how": "exit", "status": 0}, "blocks": 3, "unfreed": 0},
-    "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0},
+    "same": {"ended": {"how": "exit", "status": 0}, "blocks": 1, "unfreed": 0,
+             "stored_again": {"total": "total = keep(total);"}},
     "gone": {"ended": {"how": "exit", "status": 0}, "blocks": 20, "unfreed": 0, "most_kept": 1,
              "dangling": "p"},
     "initialised": {"ended": {"how": "exit", "status": 0}, "declared": ["n", "p", "k"]},
@@ -875,6 +878,9 @@ def check_expected(trace, name, arguments, states, source):
     for variable, statement in expected.get("stored_at", {}).items():
         lines = [number for number, text in code.items() if text == statement]
         check_stored_at(trace, states, variable, lines, statement)
+    for variable, statement in expected.get("stored_again", {}).items():
+        lines = [number for number, text in code.items() if text == statement]
+        check_stored_again(trace, states, variable, lines, statement)
     for statement in expected.get("reached", []):
         lines = {number for number, text in code.items() if text == statement}
         if not lines & {step.get("line") for step in trace["steps"]}:
@@ -1142,6 +1148,26 @@ def check_stored_at(trace, states, variable, lines, statement):
         if ran and not stored and (watched or changed):
             fault(f"step {state.index + 1}: {variable} holds no value after {statement!r} ran")
     if not ran:
+        fault(f"{statement!r} never ran")
+
+
+def check_stored_again(trace, states, variable, lines, statement):
+    """Each step that ends a run of STATEMENT's line, back in its frame after
+    the call it makes, tells a store into VARIABLE, which it gives the bytes
+    it held: a store just after a call returns, at every turn of a loop."""
+    runs = 0
+    for index, state in enumerate(states[:-1]):
+        object_id = state.named(variable)
+        if object_id is None or len(lines) != 1 or trace["steps"][index].get("line") != lines[0]:
+            continue
+        runs += 1
+        back = next((later for later in states[index + 1:] if later.stack == state.stack), None)
+        step = trace["steps"][back.index] if back else {}
+        told = step.get("stored", []) + step.get("bytes", [])
+        if not any(entry[0] == object_id for entry in told):
+            fault(f"step {back.index + 1 if back else '?'}: {statement!r} stored into {variable}, "
+                  "which the step does not tell")
+    if runs == 0:
         fault(f"{statement!r} never ran")
 
 
