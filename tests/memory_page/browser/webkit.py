@@ -85,9 +85,26 @@ def read_lines(stream, lines):
 def console_faults(arguments, env, scheme, language, folder):
     """The console of the pages' loading, in a MiniBrowser of its own: the
     pages one after another in a frame, whose load event says which has
-    loaded; what the console says in between is the next page's."""
+    loaded; what the console says in between is the next page's. A
+    MiniBrowser that ends before a page has loaded (under a loaded X server
+    it may) is started again from that page, once: a page it ends at twice
+    is a fault."""
+    faults, ended = console_of(arguments, arguments.pages, env, scheme, language, folder)
+    if ended is not None:
+        again, ended_again = console_of(arguments, arguments.pages[ended:], env, scheme, language,
+                                        folder)
+        faults += again
+        if ended_again is not None:
+            page = arguments.pages[ended + ended_again]
+            faults.append(f"{page}: {language}: MiniBrowser ended before the page loaded, twice")
+    return faults
+
+
+def console_of(arguments, pages, env, scheme, language, folder):
+    """The faults the console tells of PAGES, and the index of the page
+    before whose load MiniBrowser ended, or None."""
     frame = folder / "frame.html"
-    urls = json.dumps([walk.url_of(page) for page in arguments.pages])
+    urls = json.dumps([walk.url_of(page) for page in pages])
     frame.write_text(
         "<!DOCTYPE html><title>frame</title><body style='margin:0'>"
         "<iframe style='border:0;width:100vw;height:100vh'></iframe><script>"
@@ -104,14 +121,15 @@ def console_faults(arguments, env, scheme, language, folder):
     threading.Thread(target=read_lines, args=(browser.stderr, lines), daemon=True).start()
     faults = []
     loaded = 0
+    ended = None
     try:
-        while loaded < len(arguments.pages):
-            page = arguments.pages[loaded]
+        while loaded < len(pages):
+            page = pages[loaded]
             # Not a measure of anything: a bound on a wait that could
             # otherwise last as long as the test's own timeout.
             line = lines.get(timeout=LOAD_BOUND)
             if line is None:
-                faults.append(f"{page}: {language}: MiniBrowser ended before the page loaded")
+                ended = loaded
                 break
             if LOADED in line:
                 loaded += 1
@@ -125,7 +143,7 @@ def console_faults(arguments, env, scheme, language, folder):
     finally:
         browser.terminate()
         browser.wait()
-    return faults
+    return faults, ended
 
 
 def start_browser(arguments, env, scheme):
