@@ -191,7 +191,7 @@ function renderRun(before = []) {
 // holds still (page.css). On a narrow one the panels do not scroll.
 function keepInSight() {
   const regions = part("regions");
-  const changed = regions.querySelector(".cell.changed, .cell.stored, .fold-marker.changed");
+  const changed = firstChanged(regions);
   // With the bytes hidden, the part that holds them; where nothing changed
   // (a call, a return), the frame that runs now.
   const shown = changed && document.body.classList.contains("no-bytes") ? changed.closest(".part, .box")
@@ -203,6 +203,19 @@ function keepInSight() {
   }
   const output = part("output");
   output.scrollTop = output.scrollHeight;
+}
+
+// The first cell (or fold) in the memory that the step changed or stored:
+// looked for in the boxes of the objects it touched alone, in the order
+// they are drawn, not through every cell of a thousand boxes.
+function firstChanged(regions) {
+  for (const { made, touched } of (drawnBoxes.get(regions) || new Map()).values()) {
+    const found = touched ? made.querySelector(".cell.changed, .cell.stored, .fold-marker.changed") : null;
+    if (found) {
+      return found;
+    }
+  }
+  return null;
 }
 
 // In one column the page scrolls, under the controls and the source, which
@@ -493,7 +506,7 @@ function drawBox(state, info, change, level, boxes) {
     if (last.label !== info.label) {
       nameIn(last.made, last.names, info.label);
     }
-    boxes.after.set(info.id, { ...last, label: info.label });
+    boxes.after.set(info.id, { ...last, label: info.label, touched: key === null || touches(change, info.id) });
     return last.made;
   }
   // Built with a stand-in for its name, so as to find where the name lies.
@@ -501,8 +514,15 @@ function drawBox(state, info, change, level, boxes) {
   const names = info.label === null ? [] : namesIn(fresh);
   nameIn(fresh, names, info.label);
   const made = last ? morph(last.made, fresh) : fresh;
-  boxes.after.set(info.id, { key, bytes: bytes && bytes.slice(), made, label: info.label, names });
+  boxes.after.set(info.id, { key, bytes: bytes && bytes.slice(), made, label: info.label, names,
+    touched: key === null || touches(change, info.id) });
   return made;
+}
+
+// Whether the step changed or stored bytes of an object: only its box can
+// hold a cell marked so.
+function touches(change, id) {
+  return (change.bytes || []).some(([object]) => object === id) || (change.stored || []).some(([object]) => object === id);
 }
 
 // What stands for a block's name (info.label) in a box built to be named
