@@ -704,8 +704,7 @@ function boxKey(state, info, change, level) {
   }
   const opened = [...unfolded].filter((key) => key.startsWith(id + ":"));
   // Its name apart: a box that only that changed keeps its elements.
-  const drawn = JSON.stringify({ ...info, object: undefined, label: info.label === null ? null : "" }, (key, value) =>
-    (typeof value === "bigint" ? String(value) : value));
+  const drawn = JSON.stringify({ ...info, object: undefined, label: info.label === null ? null : "" });
   return JSON.stringify([language, level, drawn, objectSize(state, id), state.texts.get(id), flags ? flags.length : -1,
     stored, state.declared.has(id), linked.has(id), marks, opened, isLeak(state, info)]);
 }
