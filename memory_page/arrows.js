@@ -25,15 +25,24 @@ function shownAt(id, start, size) {
 function smallestHolding(made, start, size) {
   let best = made;
   let bestSize = Infinity;
-  for (const part of made.querySelectorAll(".part[data-address], .fold-marker[data-address]")) {
-    const from = address(part.dataset.address);
-    const length = Number(part.dataset.size);
+  for (const { part, from, length } of partsHeld(made)) {
     if (start >= from && start + BigInt(size) <= from + BigInt(length) && length < bestSize) {
       best = part;
       bestSize = length;
     }
   }
   return best;
+}
+
+// A box's parts and fold markers, with the bytes each holds: found once a
+// drawing of the arrows, which asks it of a box for each arrow from or to it.
+let partsFound = new Map();
+function partsHeld(made) {
+  if (!partsFound.has(made)) {
+    partsFound.set(made, [...made.querySelectorAll(".part[data-address], .fold-marker[data-address]")].map((part) =>
+      ({ part, from: address(part.dataset.address), length: Number(part.dataset.size) })));
+  }
+  return partsFound.get(made);
 }
 
 // Where the part a pointer is taken to point at lies: its first byte and
@@ -134,6 +143,7 @@ function drawArrows(seen) {
     }
   }
   const width = trace.machine.pointer_bytes;
+  partsFound = new Map();
   const found = [];
   for (const arrow of arrows) {
     const value = pointerValueOf(arrow.from, arrow.at, width);
@@ -166,30 +176,45 @@ function drawArrows(seen) {
   });
   const count = placeLanes(drawn);
   unmarkHolders(part("regions"), drawn);
+  // The arrow of the same pointer to the same address as at the last step
+  // stays, moved where the boxes moved, as the boxes do.
+  const last = new Map([...svg.children].map((group) => [group.dataset.from + ">" + group.dataset.to, group]));
   const made = [];
   for (const one of drawn) {
     const laneX = right + LANE_CLEAR + LANE_GAP * one.lane;
-    const group = document.createElementNS(SVG, "g");
-    group.setAttribute("class", `arrow look-${one.look}` + (one.arrow.freed ? " dangling" : ""));
-    group.dataset.from = hex(one.arrow.at);
-    group.dataset.to = hex(one.arrow.value);
-    const line = document.createElementNS(SVG, "path");
-    line.setAttribute("d", `M ${one.startX} ${one.startY} H ${laneX} V ${one.aboveY} H ${one.tipX} V ${one.tipY - 9}`);
-    // The head's first point is its tip.
-    const head = document.createElementNS(SVG, "path");
-    head.setAttribute("class", "head");
-    head.setAttribute("d", `M ${one.tipX} ${one.tipY} l -6 -11 h 12 z`);
-    group.append(line, head);
+    const from = hex(one.arrow.at);
+    const to = hex(one.arrow.value);
+    let group = last.get(from + ">" + to);
+    last.delete(from + ">" + to);
+    if (!group) {
+      group = document.createElementNS(SVG, "g");
+      group.dataset.from = from;
+      group.dataset.to = to;
+      // The head's first point is its tip.
+      const head = document.createElementNS(SVG, "path");
+      head.setAttribute("class", "head");
+      group.append(document.createElementNS(SVG, "path"), head);
+    }
+    setOnce(group, "class", `arrow look-${one.look}` + (one.arrow.freed ? " dangling" : ""));
+    setOnce(group.firstChild, "d", `M ${one.startX} ${one.startY} H ${laneX} V ${one.aboveY} H ${one.tipX} V ${one.tipY - 9}`);
+    setOnce(group.lastChild, "d", `M ${one.tipX} ${one.tipY} l -6 -11 h 12 z`);
     made.push(group);
     // The pointer's box or part takes the keyboard's focus, which lights
     // its arrow as the mouse over it does.
-    one.holder.tabIndex = 0;
+    setOnce(one.holder, "tabindex", "0");
     one.holder.classList.add("pointer-holder");
     one.value.classList.add("pointer-value");
   }
-  // An arrow the same as at the last step stays, as the boxes do.
   patchChildren(svg, made);
   svg.style.width = (drawn.length > 0 ? right + LANE_CLEAR + LANE_GAP * count : 0) + "px";
+}
+
+// An attribute written only where it changes: a write of the same value
+// still has the browser look at the element again.
+function setOnce(element, name, value) {
+  if (element.getAttribute(name) !== value) {
+    element.setAttribute(name, value);
+  }
 }
 
 // Every box and frame of the memory: the regions hold them, and the stack's

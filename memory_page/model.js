@@ -999,18 +999,18 @@ function resolve(state, drawn, pointer) {
   }
   let pastEnd = null;
   let inside = null;
-  for (const info of drawn.values()) {
-    if (info.freed !== undefined || info.object.owner === "library" || info.object.address === undefined) {
-      continue;
-    }
-    const start = startOf(info.id);
-    const size = BigInt(objectSize(state, info.id));
-    if (value >= start && value < start + size) {
-      inside = info;
-    } else if (value === start + size && info.layout !== null && type(info.layout).kind === "array") {
-      pastEnd = info;
+  // Of the objects around the address, the last drawn, as a walk of all
+  // of them in turn would find.
+  for (const { end, info, order } of around(state, drawn, value)) {
+    if (value < end && (inside === null || order > inside.order)) {
+      inside = { info, order };
+    } else if (value === end && info.layout !== null && type(info.layout).kind === "array" &&
+        (pastEnd === null || order > pastEnd.order)) {
+      pastEnd = { info, order };
     }
   }
+  inside = inside && inside.info;
+  pastEnd = pastEnd && pastEnd.info;
   if (inside && pointer.info && heldBefore(state, pointer.info.id, pointer.offset, pointer.size, inside.id)) {
     const older = freedBefore(state, value, enteredAt(inside.id));
     if (older) {
@@ -1059,6 +1059,62 @@ function resolve(state, drawn, pointer) {
     }
   }
   return { kind: "elsewhere" };
+}
+
+// The objects drawn that a pointer can point into, by address: where each
+// starts and ends, in order of their starts, and the furthest end of any up
+// to each. Made once for the objects of a step, and kept with them: every
+// pointer of the step looks in them, where a walk of them all for each of a
+// thousand pointers took longer than the rest of a step.
+const addressIndex = new WeakMap();
+function addressesOf(state, drawn) {
+  const kept = addressIndex.get(drawn);
+  if (kept && kept.count === drawn.size) {
+    return kept;
+  }
+  const objects = [];
+  let order = 0;
+  for (const info of drawn.values()) {
+    order += 1;
+    if (info.freed !== undefined || info.object.owner === "library" || info.object.address === undefined) {
+      continue;
+    }
+    const start = startOf(info.id);
+    objects.push({ start, end: start + BigInt(objectSize(state, info.id)), info, order });
+  }
+  objects.sort((a, b) => (a.start < b.start ? -1 : a.start > b.start ? 1 : a.order - b.order));
+  const furthest = [];
+  for (const object of objects) {
+    const before = furthest.length > 0 ? furthest[furthest.length - 1] : -1n;
+    furthest.push(object.end > before ? object.end : before);
+  }
+  const made = { count: drawn.size, objects, furthest };
+  addressIndex.set(drawn, made);
+  return made;
+}
+
+// The objects drawn that start at VALUE or below and end at it or above.
+function around(state, drawn, value) {
+  const { objects, furthest } = addressesOf(state, drawn);
+  // The last that starts at VALUE or below...
+  let low = 0;
+  let high = objects.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (objects[middle].start <= value) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  // ...and back from it while any before it reaches so far.
+  const found = [];
+  for (let i = low - 1; i >= 0 && furthest[i] >= value; i--) {
+    if (objects[i].end >= value) {
+      found.push(objects[i]);
+    }
+  }
+  return found;
 }
 
 // Whether a pointer that holds the address just past the end of the array

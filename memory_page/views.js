@@ -191,7 +191,7 @@ function renderRun(before = []) {
 // holds still (page.css). On a narrow one the panels do not scroll.
 function keepInSight() {
   const regions = part("regions");
-  const changed = regions.querySelector(".cell.changed, .cell.stored, .fold-marker.changed");
+  const changed = firstChanged(regions);
   // With the bytes hidden, the part that holds them; where nothing changed
   // (a call, a return), the frame that runs now.
   const shown = changed && document.body.classList.contains("no-bytes") ? changed.closest(".part, .box")
@@ -203,6 +203,19 @@ function keepInSight() {
   }
   const output = part("output");
   output.scrollTop = output.scrollHeight;
+}
+
+// The first cell (or fold) in the memory that the step changed or stored:
+// looked for in the boxes of the objects it touched alone, in the order
+// they are drawn, not through every cell of a thousand boxes.
+function firstChanged(regions) {
+  for (const { made, touched } of (drawnBoxes.get(regions) || new Map()).values()) {
+    const found = touched ? made.querySelector(".cell.changed, .cell.stored, .fold-marker.changed") : null;
+    if (found) {
+      return found;
+    }
+  }
+  return null;
 }
 
 // In one column the page scrolls, under the controls and the source, which
@@ -337,7 +350,8 @@ function renderMemory(state, seen, change) {
 }
 
 // The boxes drawn at the last step in each memory area, by object id: the
-// key of what each showed (boxKey), its bytes and its element. Held by the
+// key of what each showed (boxKey), its bytes, its element, its name and
+// where that lies in it (namesIn). Held by the
 // area, so that runs drawn in turn into areas of their own never mix.
 const drawnBoxes = new WeakMap();
 
@@ -482,19 +496,78 @@ function renderBoxes(into, state, infos, change, level, boxes) {
 }
 
 // An object's box: the one drawn at the last step where it shows the same,
-// else a new one.
+// with its names changed where only the pointer that names it did (*head
+// is *head->next once a node is put before it), else a new one.
 function drawBox(state, info, change, level, boxes) {
   const key = boxKey(state, info, change, level);
   const bytes = state.bytes.get(info.id) || null;
   const last = boxes.before.get(info.id);
   if (key !== null && last && last.key === key && sameBytes(last.bytes, bytes)) {
-    boxes.after.set(info.id, last);
+    if (last.label !== info.label) {
+      nameIn(last.made, last.names, info.label);
+    }
+    boxes.after.set(info.id, { ...last, label: info.label, touched: key === null || touches(change, info.id) });
     return last.made;
   }
-  const fresh = box(state, info, change, level);
+  // Built with a stand-in for its name, so as to find where the name lies.
+  const fresh = box(state, info.label === null ? info : { ...info, label: NAME }, change, level);
+  const names = info.label === null ? [] : namesIn(fresh);
+  nameIn(fresh, names, info.label);
   const made = last ? morph(last.made, fresh) : fresh;
-  boxes.after.set(info.id, { key, bytes: bytes && bytes.slice(), made });
+  boxes.after.set(info.id, { key, bytes: bytes && bytes.slice(), made, label: info.label, names,
+    touched: key === null || touches(change, info.id) });
   return made;
+}
+
+// Whether the step changed or stored bytes of an object: only its box can
+// hold a cell marked so.
+function touches(change, id) {
+  return (change.bytes || []).some(([object]) => object === id) || (change.stored || []).some(([object]) => object === id);
+}
+
+// What stands for a block's name (info.label) in a box built to be named
+// again: characters of Unicode's private use, which no name holds.
+const NAME = "\uE000\uE001\uE000";
+
+// The texts and attributes of a box that hold the stand-in for its name,
+// each with the way down to it from the box (the child at each level) and
+// what it says around the name.
+function namesIn(made) {
+  const found = [];
+  const walk = (node, way) => {
+    if (node.nodeName === "#text") {
+      if (node.data.includes(NAME)) {
+        found.push({ way, attribute: null, text: node.data });
+      }
+      return;
+    }
+    for (const attribute of node.getAttributeNames()) {
+      const value = node.getAttribute(attribute);
+      if (value.includes(NAME)) {
+        found.push({ way, attribute, text: value });
+      }
+    }
+    node.childNodes.forEach((child, index) => walk(child, [...way, index]));
+  };
+  walk(made, []);
+  return found;
+}
+
+// Gives a box, built as NAMES found (namesIn), the name LABEL, changing only
+// the texts that differ.
+function nameIn(made, names, label) {
+  for (const { way, attribute, text } of names) {
+    let node = made;
+    for (const index of way) {
+      node = node.childNodes[index];
+    }
+    const value = text.split(NAME).join(label);
+    if (attribute === null) {
+      editText(node, value);
+    } else if (node.getAttribute(attribute) !== value) {
+      node.setAttribute(attribute, value);
+    }
+  }
 }
 
 // Makes OLD what FRESH is, changing only what differs, and returns it: a
@@ -506,7 +579,11 @@ function morph(old, fresh) {
   if (old.isEqualNode(fresh)) {
     return old;
   }
-  if (old.nodeName !== fresh.nodeName || old.nodeName === "#text") {
+  if (old.nodeName === "#text" && fresh.nodeName === "#text") {
+    editText(old, fresh.data);
+    return old;
+  }
+  if (old.nodeName !== fresh.nodeName) {
     old.replaceWith(fresh);
     return fresh;
   }
@@ -531,6 +608,50 @@ function morph(old, fresh) {
     morph(before[i], after[i]);
   }
   return old;
+}
+
+// Makes a text node's text TEXT by changing only the characters that
+// differ: the browser measures again only those, where a name deeper by
+// one (head->next for head) in a long sentence took as long to lay out
+// again as the sentence whole. Between the text both keep at either end,
+// word by word where both have as many words.
+function editText(node, text) {
+  const old = node.data;
+  if (old === text) {
+    return;
+  }
+  const [start, end] = sameEnds(old, text);
+  const before = old.slice(start, old.length - end).split(" ");
+  const after = text.slice(start, text.length - end).split(" ");
+  if (before.length !== after.length) {
+    node.replaceData(start, old.length - end - start, text.slice(start, text.length - end));
+    return;
+  }
+  // From the last word back, so that the offsets of those before hold.
+  let at = old.length - end;
+  for (let i = before.length - 1; i >= 0; i--) {
+    at -= before[i].length;
+    const [head, tail] = sameEnds(before[i], after[i]);
+    if (head < before[i].length || head < after[i].length) {
+      node.replaceData(at + head, before[i].length - head - tail, after[i].slice(head, after[i].length - tail));
+    }
+    at -= 1;
+  }
+}
+
+// How many characters two texts share at their start, and then at their
+// end, the two never overlapping.
+function sameEnds(a, b) {
+  const most = Math.min(a.length, b.length);
+  let start = 0;
+  while (start < most && a[start] === b[start]) {
+    start++;
+  }
+  let end = 0;
+  while (end < most - start && a[a.length - 1 - end] === b[b.length - 1 - end]) {
+    end++;
+  }
+  return [start, end];
 }
 
 function sameBytes(a, b) {
@@ -582,8 +703,8 @@ function boxKey(state, info, change, level) {
     }
   }
   const opened = [...unfolded].filter((key) => key.startsWith(id + ":"));
-  const drawn = JSON.stringify(info, (key, value) =>
-    (key === "object" ? undefined : typeof value === "bigint" ? String(value) : value));
+  // Its name apart: a box that only that changed keeps its elements.
+  const drawn = JSON.stringify({ ...info, object: undefined, label: info.label === null ? null : "" });
   return JSON.stringify([language, level, drawn, objectSize(state, id), state.texts.get(id), flags ? flags.length : -1,
     stored, state.declared.has(id), linked.has(id), marks, opened, isLeak(state, info)]);
 }
@@ -1252,7 +1373,14 @@ function renderSentences(state, seen, change) {
       items.push(item);
     }
   }
-  patchChildren(list, items);
+  // One that says more or less the same of the same pointer, as one deeper
+  // by one does, is changed where it differs (editText).
+  const last = new Map([...list.children].map((item) => [item.dataset.from, item]));
+  patchChildren(list, items.map((item) => {
+    const old = last.get(item.dataset.from);
+    last.delete(item.dataset.from);
+    return old ? morph(old, item) : item;
+  }));
   const notes = part("notes");
   notes.replaceChildren();
   const ran = lineOfStep(step);
