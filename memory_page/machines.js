@@ -18,11 +18,7 @@ function stepCount() {
 // The line a run's step runs next, or null once the run has ended.
 function nextLine(run, index) {
   const steps = run.held.trace.steps;
-  if (index >= steps.length) {
-    return null;
-  }
-  const change = steps[index];
-  return change.line !== null && change.line !== undefined ? change.line : change.at;
+  return index < steps.length ? nextLineOf(steps[index]) : null;
 }
 
 // The page's first step at which the runs do not all run the same line
@@ -37,8 +33,10 @@ function partingStep() {
   return null;
 }
 
-// What the page's machines differ in (differences()).
+// What the page's machines differ in (differences()), and the step at
+// which their runs part (partingStep()): found once, as the columns are made.
 let differing = [];
+let parting = null;
 
 // What differs between the machines, beside the addresses: the byte order,
 // a pointer's size and the size of every type of the program that is not
@@ -127,15 +125,13 @@ function columnCopy(original, number) {
   for (const attribute of ["aria-labelledby", "for"]) {
     for (const referring of [copy, ...copy.querySelectorAll(`[${attribute}]`)]) {
       if (referring.hasAttribute(attribute)) {
-        const ids = referring.getAttribute(attribute).split(" ");
-        referring.setAttribute(attribute, ids.map((id) => id + suffix).join(" "));
+        const ids = referring.getAttribute(attribute).split(" ").map((id) => id + suffix);
+        // Each panel named by its column's machine too: the memory of amd64.
+        if (attribute === "aria-labelledby" && referring.matches("section")) {
+          ids.push("column-heading" + suffix);
+        }
+        referring.setAttribute(attribute, ids.join(" "));
       }
-    }
-  }
-  // Each panel named by its column's machine too: the memory of amd64.
-  for (const panel of [copy, ...copy.querySelectorAll("section[aria-labelledby]")]) {
-    if (panel.matches("section[aria-labelledby]")) {
-      panel.setAttribute("aria-labelledby", `${panel.getAttribute("aria-labelledby")} column-heading${suffix}`);
     }
   }
   return copy;
@@ -181,6 +177,7 @@ function makeColumns(traces) {
   const whatDiffers = document.getElementById("differences");
   whatDiffers.hidden = false;
   main.prepend(whatDiffers);
+  parting = partingStep();
   takeUp(columns[0]);
 }
 
@@ -190,7 +187,6 @@ function renderMachines(shown) {
   const said = words();
   renderControls(shown, stepCount());
   const marks = [];
-  const parting = partingStep();
   eachRun((run) => {
     step = stepOf(run, shown);
     marks.push(lineMarks());
@@ -202,10 +198,7 @@ function renderMachines(shown) {
   document.getElementById("differences").textContent = differencesText();
   let together = "";
   if (parting !== null && shown === parting) {
-    together = said.parting(columns.map((run) => {
-      const line = nextLine(run, shown);
-      return [run.held.trace.machine.row, line];
-    }));
+    together = said.parting(columns.map((run) => [run.held.trace.machine.row, nextLine(run, shown)]));
   } else if (parting !== null && shown > parting) {
     together = said.parted(parting + 1);
   }

@@ -142,6 +142,11 @@ function returned(index) {
   return index === 0 ? [] : stacks[index - 1].filter((frame) => !stacks[index].includes(frame)).reverse();
 }
 
+// The line a step runs next: its line, or where it stopped midway.
+function nextLineOf(change) {
+  return change.line !== null && change.line !== undefined ? change.line : change.at;
+}
+
 // The line that ran at a step: the line the step before would run next,
 // unless the step called a function or stopped midway.
 function ranAt(index) {

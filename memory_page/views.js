@@ -154,8 +154,7 @@ function renderControls(shown, count) {
 
 // The line the step runs next, and the one it ran.
 function lineMarks() {
-  const change = trace.steps[step];
-  return { at: change.line !== null && change.line !== undefined ? change.line : change.at, ran: ranAt(step) };
+  return { at: nextLineOf(trace.steps[step]), ran: ranAt(step) };
 }
 
 // The lines of the source that the runs drawn run next and ran.
